@@ -1,0 +1,31 @@
+# pagora_add_test(NAME name SOURCES files... LIBS targets... [XVFB] [LABELS l...])
+#
+# One GoogleTest executable, registered case by case with CTest. Tests draw
+# on Qt's offscreen platform; XVFB tests need a real X server and run under
+# xvfb-run instead.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+set(PAGORA_TEST_DATA ${CMAKE_SOURCE_DIR}/tests/data)
+
+function(pagora_add_test)
+  cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${T_NAME} PRIVATE
+    PAGORA_TEST_DATA="${PAGORA_TEST_DATA}"
+    PAGORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    PAGORA_BIN_DIR="${PAGORA_BIN_DIR}")
+  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if(T_XVFB)
+    # Each case starts its own X server so a crash never leaves one behind.
+    set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR xvfb-run -a -s "-screen 0 1600x1000x24")
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" LABELS "gui;${T_LABELS}")
+  else()
+    gtest_discover_tests(${T_NAME}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${T_LABELS}")
+  endif()
+endfunction()

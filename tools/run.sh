@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Starts Pagora from the build tree: the window when a display is present,
+# otherwise a summary of the bundled sample album on the terminal.
+set -euo pipefail
+build=$1
+sample=$2
+bin="$build/bin/pagora"
+
+if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]] && "$bin" --has-window 2>/dev/null; then
+  exec "$bin" "$sample"
+fi
+
+echo "No display: showing the bundled sample album."
+"$bin" info "$sample"
