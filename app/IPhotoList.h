@@ -1,0 +1,25 @@
+#pragma once
+
+// The project's photos in list order. The photo list box implements it in
+// the window; tests and the command line use a plain list. A photo's key is
+// its full path, so list order is photo order.
+
+#include <QString>
+#include <QStringList>
+
+class IPhotoList {
+public:
+    virtual ~IPhotoList() = default;
+    virtual int PhotoCount() const = 0;
+    virtual QString PhotoAt(int index) const = 0;
+    virtual void AddPhoto(const QString &path) = 0;
+};
+
+class CPlainPhotoList final : public IPhotoList {
+public:
+    int PhotoCount() const override { return int(paths.size()); }
+    QString PhotoAt(int index) const override { return paths.value(index); }
+    void AddPhoto(const QString &path) override { paths.append(path); }
+
+    QStringList paths;
+};

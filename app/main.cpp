@@ -1,0 +1,24 @@
+// The pagora program: the window, or a command of the command-line publisher.
+//
+//   pagora [PROJECT.kst]          open the window (with a project)
+//   pagora info PROJECT.kst       print a JSON summary of a project
+//   pagora publish PROJECT.kst …  publish a project without a window
+
+#include <cstdio>
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include "app/CommandLine.h"
+
+int main(int argc, char *argv[])
+{
+    const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (const CommandLineEntry *entry = FindCommand(command)) {
+        QCoreApplication app(argc, argv);
+        QStringList args = QCoreApplication::arguments();
+        args.remove(0, 2);
+        return entry->run(args);
+    }
+    return RunWindow(argc, argv);
+}
