@@ -1,0 +1,61 @@
+#pragma once
+
+// One arrangement of photo panels from the layout templates of the
+// configuration. A page keeps its own copy (CopyFrom), whose panels then
+// belong to the page; the copy keeps the parent pointer of the layout it was
+// copied from and its id, which pages save and the layout menu looks up.
+//
+// The last specified layout is the configuration layout that "add page" gives
+// new pages. It always points into the configuration, never at a page's copy.
+
+#include <memory>
+#include <vector>
+
+#include <QString>
+
+#include "app/CElement.h"
+
+class CPhotoPanel;
+
+class CLayout final : public CElement {
+public:
+    CLayout();
+    ~CLayout() override;
+    // A full copy, as CopyFrom.
+    CLayout(const CLayout &other);
+    CLayout &operator=(const CLayout &other);
+
+    QString GetName() const override;
+    // The layout's name.
+    QString Describe() override;
+    // "name", and "id" read as an unsigned decimal number.
+    void SetAttribute(const QString &name, const QString &value) override;
+    // Takes a "Panel".
+    bool AddChild(CElement *child) override;
+
+    // Replaces this layout's panels by full copies of source's panels, in
+    // order, and takes its name, parent and id.
+    void CopyFrom(const CLayout &source);
+
+    int PanelCount() const { return int(m_panels.size()); }
+    CPhotoPanel *PanelAt(int index) const;
+    const std::vector<std::unique_ptr<CPhotoPanel>> &Panels() const { return m_panels; }
+    void AppendPanel(std::unique_ptr<CPhotoPanel> panel);
+    void ClearPanels();
+
+    const QString &Name() const { return m_name; }
+    void SetName(const QString &name) { m_name = name; }
+    quint32 Id() const { return m_id; }
+    void SetId(quint32 id) { m_id = id; }
+
+private:
+    // In document order, which is also their drawing and hit-testing order.
+    std::vector<std::unique_ptr<CPhotoPanel>> m_panels;
+    QString m_name;
+    quint32 m_id = 0;
+};
+
+// The process-wide last specified layout (not owned; none before start-up
+// chose one and after the configuration was freed).
+void SetLastSpecifiedLayout(CLayout *layout);
+CLayout *LastSpecifiedLayout();
