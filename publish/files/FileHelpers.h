@@ -1,0 +1,52 @@
+#pragma once
+
+// File and folder helpers on the disk. All of them report by their result
+// only; none shows a message. Symbolic links are never followed when a
+// helper walks or deletes a tree: a link is treated as one entry, so a
+// recursive delete cannot reach outside the tree it was given.
+
+#include <memory>
+
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+// The path exists and is not a folder / is a folder.
+bool IsExistingFile(const QString &path);
+bool IsExistingFolder(const QString &path);
+
+// True when the path is a folder or could be created with all missing
+// parents; false when creation fails (also when a file of that name exists).
+bool EnsureFolder(const QString &path);
+
+// Creates the file's folder if needed, then a new empty file. True only when
+// a new file was made; an existing file is left alone and gives false.
+bool CreateEmptyFile(const QString &path);
+
+// Creates the file's folder if needed, then creates or truncates the file
+// and returns it open for reading and writing; nullptr on failure.
+std::unique_ptr<QFile> CreateFileForWriting(const QString &path);
+
+// Copies source to target, creating the target's folder chain first. Without
+// overwrite an existing target makes it fail; with overwrite the old target
+// is replaced only once the copy is complete.
+bool CopyFileTo(const QString &target, const QString &source, bool overwrite);
+
+// True when the path is not a folder, cannot be listed, or holds nothing.
+bool IsFolderEmpty(const QString &path);
+
+// Deletes the files of folder whose names match pattern (MatchWildcard).
+// Recursive: sub-folders are handled the same way and then removed when
+// they have become empty. Nothing happens for an empty folder or pattern.
+void DeleteMatchingFiles(const QString &folder, const QString &pattern, bool recursive);
+
+// Appends to list the full paths of the files of folder whose names match
+// pattern; with withFolders also every sub-folder's path (no trailing '/'),
+// matching or not. Entries come in name order, a folder's own entry before
+// its contents.
+void CollectMatchingFiles(QStringList &list, const QString &folder, bool withFolders,
+                          const QString &pattern, bool recursive);
+
+// Deletes a folder with everything in it. True when the folder is gone
+// afterwards (or was never a folder).
+bool DeleteFolderTree(const QString &path);
