@@ -9,6 +9,9 @@
 
 #include <pugixml.hpp>
 
+#include "publish/files/FileHelpers.h"
+#include "publish/files/PathHelpers.h"
+
 namespace {
 
 // The viewer library's entry: the path of main.swf in the output folder, the
@@ -34,11 +37,6 @@ void AddNumber(pugi::xml_node root, const char *name, int value)
     root.append_child(name).text().set(value);
 }
 
-QString TextAfterLastSlash(const QString &path)
-{
-    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 } // namespace
 
 QString CPublish::DefaultLibraryPath()
@@ -53,7 +51,7 @@ QString CPublish::LibraryPath() const
 
 QString CPublish::OutputFolder() const
 {
-    return moviePath.left(moviePath.lastIndexOf(QLatin1Char('/')) + 1);
+    return GetFolderOf(moviePath);
 }
 
 QByteArray CPublish::SettingsXml() const
@@ -103,12 +101,12 @@ bool CPublish::WriteSettings(int pageCount_, QSize pageSize, const QString &movi
     backColour = backColour_;
     pageFolder = pageFolder_;
 
-    const bool folderExists = QFileInfo(pageFolder).isDir();
+    const bool folderExists = IsExistingFolder(pageFolder);
 
     // The viewer wants the folder's own name, relative to setting.xml.
     if (pageFolder.endsWith(QLatin1Char('/')))
         pageFolder.chop(1);
-    pageFolder = TextAfterLastSlash(pageFolder);
+    pageFolder = GetFileNameOf(pageFolder);
 
     if (!folderExists) {
         saved = false;
@@ -116,16 +114,13 @@ bool CPublish::WriteSettings(int pageCount_, QSize pageSize, const QString &movi
     }
 
     const QString outputFolder = OutputFolder();
-    const QFileInfo music(backgroundSound);
-    if (!backgroundSound.isEmpty() && music.isFile()) {
+    if (!backgroundSound.isEmpty() && IsExistingFile(backgroundSound)) {
         // The viewer plays the copy next to setting.xml; a failed copy only
-        // leaves the book silent.
-        const QString target = outputFolder + TextAfterLastSlash(backgroundSound);
-        if (QFileInfo(target).absoluteFilePath() != music.absoluteFilePath()) {
-            QDir().mkpath(QFileInfo(target).absolutePath());
-            QFile::remove(target);
-            QFile::copy(backgroundSound, target);
-        }
+        // leaves the book silent. Music chosen from this very folder is
+        // already in place.
+        const QString target = outputFolder + GetFileNameOf(backgroundSound);
+        if (QFileInfo(target).absoluteFilePath() != QFileInfo(backgroundSound).absoluteFilePath())
+            CopyFileTo(target, backgroundSound, true);
     }
 
     QFile file(outputFolder + QStringLiteral("setting.xml"));

@@ -1,0 +1,35 @@
+#pragma once
+
+// The choices of one publish run, as the publish dialog or the command line
+// collects them. A plain value: the pipeline takes it whole.
+
+#include <QString>
+
+// The viewer's title text a publish starts with: the maker's address, a
+// setting of the build.
+inline const QString kDefaultPublishTitle = QStringLiteral("Pagora");
+
+enum class PublishType : int { Html = 0, Exe = 1, Plain = 2 };
+
+struct PublishSettings {
+    PublishType type = PublishType::Html;
+    // The output location; stored as the project's publish location when the
+    // run starts. Empty keeps the project's own.
+    QString location;
+    // The viewer's logo text; "[null]" is written when it is empty.
+    QString title = kDefaultPublishTitle;
+    // Full path of a music file for the viewer, or empty.
+    QString backgroundSound;
+    // The page colour around the book, 0xAARRGGBB as picked.
+    quint32 backColour = 0xFFC0C0C0;
+    // Image format code of PLAIN page images (1 BMP, 2 GIF, 3 JPEG, 4 PNG,
+    // 6 TIFF, 7 TGA). HTML and EXE always use JPEG.
+    int plainFormat = 1;
+    bool autoOpen = true;
+};
+
+// The picked ARGB colour in the 0x00BBGGRR form the viewer library takes.
+constexpr quint32 ToViewerColour(quint32 argb)
+{
+    return ((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF);
+}
