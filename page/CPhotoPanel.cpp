@@ -1,8 +1,54 @@
 #include "page/CPhotoPanel.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include <QColor>
+#include <QFileInfo>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+#include <QTransform>
+
 #include "app/CApplicationConfig.h"
+#include "app/CPhotoReferenceCount.h"
+#include "page/CColourMatrix.h"
+#include "page/CImageCache.h"
+#include "publish/files/PathHelpers.h"
 
 namespace {
+
+// Writes image as BMP through a temporary file renamed over path, so a
+// failed write leaves the old file as it was.
+bool WriteBmp(const QImage &image, const QString &path)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, "bmp");
+    if (!writer.write(image)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// "<milliseconds of the monotonic clock>.bmp" in folder. A name that is
+// taken (a second turn within the same millisecond, or an unrelated file)
+// moves on to the next number instead of overwriting it.
+QString FreeTurnedCopyPath(const QString &folder)
+{
+    using namespace std::chrono;
+    const auto ticks = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    int number = int(ticks % 0x7FFFFFFF);
+    for (;;) {
+        const QString path = folder + QString::asprintf("%d.bmp", number);
+        if (!QFileInfo::exists(path))
+            return path;
+        number = number == 0x7FFFFFFE ? 0 : number + 1;
+    }
+}
 
 bool Is(const QString &name, const char *wanted)
 {
@@ -10,6 +56,69 @@ bool Is(const QString &name, const char *wanted)
 }
 
 } // namespace
+
+CPhotoPanel::CPhotoPanel(const CPhotoPanel &other)
+    : CElement(other)
+    , m_left(other.m_left)
+    , m_top(other.m_top)
+    , m_width(other.m_width)
+    , m_height(other.m_height)
+    , m_LM(other.m_LM)
+    , m_TM(other.m_TM)
+    , m_RM(other.m_RM)
+    , m_BM(other.m_BM)
+    , m_description(other.m_description)
+    , m_rotate(other.m_rotate)
+    , m_contrast(other.m_contrast)
+    , m_brightness(other.m_brightness)
+    , m_saturation(other.m_saturation)
+    , m_hue(other.m_hue)
+    , m_adjusted(other.m_adjusted)
+    , m_sourcePart(other.m_sourcePart)
+    , m_sourceCalced(other.m_sourceCalced)
+    , m_dragFlag(other.m_dragFlag)
+    , m_photoWidth(other.m_photoWidth)
+    , m_photoHeight(other.m_photoHeight)
+{
+    // Through SetPhoto, so the copy counts itself in and its destruction
+    // does not take away a use that belongs to the original.
+    SetPhoto(other.m_photoPath);
+}
+
+CPhotoPanel &CPhotoPanel::operator=(const CPhotoPanel &other)
+{
+    if (this == &other)
+        return *this;
+    CElement::operator=(other);
+    SetPhoto(other.m_photoPath);
+    m_left = other.m_left;
+    m_top = other.m_top;
+    m_width = other.m_width;
+    m_height = other.m_height;
+    m_LM = other.m_LM;
+    m_TM = other.m_TM;
+    m_RM = other.m_RM;
+    m_BM = other.m_BM;
+    m_description = other.m_description;
+    m_rotate = other.m_rotate;
+    m_contrast = other.m_contrast;
+    m_brightness = other.m_brightness;
+    m_saturation = other.m_saturation;
+    m_hue = other.m_hue;
+    m_adjusted = other.m_adjusted;
+    m_sourcePart = other.m_sourcePart;
+    m_sourceCalced = other.m_sourceCalced;
+    m_dragFlag = other.m_dragFlag;
+    m_photoWidth = other.m_photoWidth;
+    m_photoHeight = other.m_photoHeight;
+    m_screenCache = ScreenCache();
+    return *this;
+}
+
+CPhotoPanel::~CPhotoPanel()
+{
+    Reset();
+}
 
 QString CPhotoPanel::GetName() const
 {
@@ -63,4 +172,245 @@ FloatRect CPhotoPanel::PanelRect(int frameSize, int margin, int areaWidth, int a
     r.width = m_width * innerWidth + m_RM * m;
     r.height = m_height * innerHeight + m_BM * m;
     return r;
+}
+
+void CPhotoPanel::SetPhoto(const QString &path)
+{
+    const QString old = m_photoPath;
+    m_photoPath = path;
+    if (!path.isEmpty())
+        CPhotoReferenceCount::AddRef(path);
+    if (!old.isEmpty())
+        CPhotoReferenceCount::Release(old);
+}
+
+void CPhotoPanel::Reset()
+{
+    SetPhoto(QString());
+    m_sourcePart = FloatRect();
+    m_photoWidth = 0;
+    m_photoHeight = 0;
+    m_sourceCalced = false;
+    m_dragFlag = false;
+    ResetAdjustments();
+    m_screenCache = ScreenCache();
+}
+
+void CPhotoPanel::SetContrast(float value)
+{
+    m_contrast = std::clamp(value, 4.0f, 80.0f);
+    m_adjusted = true;
+}
+
+void CPhotoPanel::SetBrightness(float value)
+{
+    m_brightness = std::clamp(value, -20.0f, 20.0f);
+    m_adjusted = true;
+}
+
+void CPhotoPanel::SetSaturation(float value)
+{
+    m_saturation = std::clamp(value, 0.0f, 60.0f);
+    m_adjusted = true;
+}
+
+void CPhotoPanel::SetHue(float value)
+{
+    m_hue = std::clamp(value, -45.0f, 45.0f);
+    m_adjusted = true;
+}
+
+void CPhotoPanel::SetRotate(float value)
+{
+    m_rotate = std::clamp(value, 0.0f, 360.0f);
+}
+
+void CPhotoPanel::ResetAdjustments()
+{
+    m_adjusted = false;
+    m_contrast = kNeutralContrast;
+    m_brightness = kNeutralBrightness;
+    m_hue = kNeutralHue;
+    m_rotate = 0;
+    m_saturation = kNeutralSaturation;
+}
+
+void CPhotoPanel::FitSource(float panelWidth, float panelHeight, int photoWidth, int photoHeight)
+{
+    const int pw = int(panelWidth);
+    const int ph = int(panelHeight);
+    m_photoWidth = photoWidth;
+    m_photoHeight = photoHeight;
+    m_sourceCalced = true;
+    if (pw <= 0 || ph <= 0 || photoWidth <= 0 || photoHeight <= 0) {
+        // No aspect to fit to (a panel squeezed to nothing by its margins):
+        // show the whole photo rather than store a division by zero.
+        m_sourcePart = FloatRect{0, 0, float(photoWidth), float(photoHeight)};
+        m_dragFlag = false;
+        return;
+    }
+    const float a = float(pw) / float(ph);
+    const float b = float(photoWidth) / float(photoHeight);
+    if (b > a) {
+        m_sourcePart.height = float(photoHeight);
+        m_sourcePart.width = a * float(photoHeight);
+        m_sourcePart.y = 0;
+        m_sourcePart.x = (float(photoWidth) - m_sourcePart.width) * 0.5f;
+        m_dragFlag = true;
+    } else {
+        m_sourcePart.width = float(photoWidth);
+        m_sourcePart.height = float(photoWidth) / a;
+        m_sourcePart.x = 0;
+        m_sourcePart.y = (float(photoHeight) - m_sourcePart.height) * 0.5f;
+        m_dragFlag = false;
+    }
+}
+
+bool CPhotoPanel::Pan(int dx, int dy)
+{
+    const float oldX = m_sourcePart.x;
+    const float oldY = m_sourcePart.y;
+    if (m_dragFlag)
+        m_sourcePart.x -= float(dx);
+    else
+        m_sourcePart.y -= float(dy);
+
+    if (m_sourcePart.x < 0)
+        m_sourcePart.x = 0;
+    else if (m_sourcePart.x + m_sourcePart.width > float(m_photoWidth))
+        m_sourcePart.x = float(m_photoWidth) - m_sourcePart.width;
+    if (m_sourcePart.y < 0)
+        m_sourcePart.y = 0;
+    else if (m_sourcePart.y + m_sourcePart.height > float(m_photoHeight))
+        m_sourcePart.y = float(m_photoHeight) - m_sourcePart.height;
+
+    return m_sourcePart.x != oldX || m_sourcePart.y != oldY;
+}
+
+QImage CPhotoPanel::PrepareSource(const QImage &photo, const QRectF &target,
+                                  PhotoDrawVariant variant, QRectF *source)
+{
+    const QRectF part = m_sourcePart.ToRectF();
+    const double scaleX = part.width() > 0 ? target.width() / part.width() : 1.0;
+    const double scaleY = part.height() > 0 ? target.height() / part.height() : 1.0;
+    const bool reduce = scaleX < 1.0 || scaleY < 1.0;
+    const CColourMatrix matrix =
+        CColourMatrix::FromAdjustments(m_contrast, m_brightness, m_saturation, m_hue);
+
+    if (reduce && variant == PhotoDrawVariant::Screen) {
+        // The whole photo at the drawn scale: panning only moves the source
+        // part, so every pan step after the first draws from this copy.
+        const QSize size(std::max(1, int(std::ceil(photo.width() * std::min(scaleX, 1.0)))),
+                         std::max(1, int(std::ceil(photo.height() * std::min(scaleY, 1.0)))));
+        ScreenCache &c = m_screenCache;
+        const bool fresh = c.photoKey == photo.cacheKey() && c.size == size &&
+                           c.adjusted == m_adjusted &&
+                           (!m_adjusted || (c.contrast == m_contrast && c.brightness == m_brightness &&
+                                            c.saturation == m_saturation && c.hue == m_hue));
+        if (!fresh) {
+            QImage reduced = photo.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            c = ScreenCache{photo.cacheKey(), size, m_adjusted, m_contrast, m_brightness,
+                            m_saturation, m_hue,
+                            m_adjusted ? matrix.Apply(reduced) : std::move(reduced)};
+        }
+        const double fx = double(size.width()) / photo.width();
+        const double fy = double(size.height()) / photo.height();
+        *source = QRectF(part.x() * fx, part.y() * fy, part.width() * fx, part.height() * fy);
+        return c.image;
+    }
+
+    // The source part with a pixel of its surroundings, so interpolation at
+    // its edges sees the photo's own neighbouring pixels.
+    const QRect around = part.toAlignedRect().adjusted(-1, -1, 1, 1) & photo.rect();
+    if (around.isEmpty()) {
+        *source = part;
+        return photo;
+    }
+    QImage piece = photo.copy(around);
+    QRectF inPiece = part.translated(-around.topLeft());
+    if (reduce) {
+        const QSize size(std::max(1, int(std::ceil(piece.width() * std::min(scaleX, 1.0)))),
+                         std::max(1, int(std::ceil(piece.height() * std::min(scaleY, 1.0)))));
+        const double fx = double(size.width()) / piece.width();
+        const double fy = double(size.height()) / piece.height();
+        piece = piece.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        inPiece = QRectF(inPiece.x() * fx, inPiece.y() * fy, inPiece.width() * fx,
+                         inPiece.height() * fy);
+    }
+    *source = inPiece;
+    return m_adjusted ? matrix.Apply(piece) : piece;
+}
+
+void CPhotoPanel::DrawPhoto(QPainter &painter, const FloatRect &rect, const QImage &photo,
+                            quint32 background, int pageMargin, PhotoDrawVariant variant)
+{
+    if (photo.isNull())
+        return;
+    const QRectF target = rect.ToRectF();
+    const bool screen = variant == PhotoDrawVariant::Screen;
+    if (screen) {
+        painter.save();
+        painter.setClipRect(target, Qt::ReplaceClip);
+    }
+    if (!m_sourceCalced)
+        FitSource(rect.width, rect.height, photo.width(), photo.height());
+    // The imaging library mirrors edge pixels only for unturned photos or
+    // photos without margin; Qt's smooth sampling always repeats the edge,
+    // which is the same for every photo drawn edge to edge.
+    (void)pageMargin;
+    if (screen)
+        painter.fillRect(target, QColor::fromRgba(background));
+
+    const bool turned = m_rotate != 0;
+    if (turned) {
+        if (!screen)
+            painter.setClipRect(target, Qt::ReplaceClip);
+        const QPointF centre = target.center();
+        painter.translate(centre);
+        painter.rotate(m_rotate);
+        painter.translate(-centre);
+    }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.setRenderHint(QPainter::Antialiasing, !m_adjusted || !screen);
+
+    QRectF source;
+    const QImage image = PrepareSource(photo, target, variant, &source);
+    painter.drawImage(target, image, source);
+
+    if (turned) {
+        painter.resetTransform();
+        painter.setClipping(false);
+    }
+    if (screen)
+        painter.restore();
+}
+
+bool CPhotoPanel::TurnPhotoFile(bool clockwise)
+{
+    if (m_photoPath.isEmpty())
+        return false;
+    CImageCache &cache = CImageCache::Instance();
+    const QImage *cached = cache.Get(m_photoPath);
+    if (!cached) {
+        SetPhoto(QString());
+        return false;
+    }
+    const QImage turned = cached->transformed(QTransform().rotate(clockwise ? 90 : 270));
+
+    if (CPhotoReferenceCount::UseCount(m_photoPath) < 2) {
+        // Only this panel shows the file: it is turned in place. The cache
+        // holds decoded pixels, not the file, so the file can be replaced;
+        // the cache entry becomes the turned photo at once so that the next
+        // paint shows it without reading the file again.
+        cache.Replace(m_photoPath, turned);
+        WriteBmp(turned, m_photoPath);
+    } else {
+        const QString copy = FreeTurnedCopyPath(GetFolderOf(m_photoPath));
+        WriteBmp(turned, copy);
+        cache.Put(copy, turned);
+        SetPhoto(copy);
+    }
+    m_sourceCalced = false;
+    m_screenCache = ScreenCache();
+    return true;
 }

@@ -5,13 +5,23 @@
 // multipliers. When a page is made from a layout each panel is copied into
 // the page, and from then on it also carries the photo shown in it, the part
 // of the photo that is drawn, and the colour adjustments.
+//
+// A panel with a photo counts itself as one user of the photo file
+// (CPhotoReferenceCount) for as long as it shows it: SetPhoto moves the
+// count, a copy takes its own reference and destruction gives it back.
+//
+// Panels belong to the user-interface thread, except that the publish
+// worker draws them (export variant) while the window waits.
 
 #include <memory>
 
+#include <QImage>
 #include <QRectF>
 #include <QString>
 
 #include "app/CElement.h"
+
+class QPainter;
 
 // A rectangle held in single precision, as panel geometry and source parts
 // are computed and compared.
@@ -30,14 +40,26 @@ struct FloatRect {
     friend bool operator==(const FloatRect &, const FloatRect &) = default;
 };
 
+// Where a panel is drawn: on the canvas cache (clipped, filled with the page
+// background first, drawn from a reduced copy that is kept while the photo
+// is panned) or on the page-size export bitmap.
+enum class PhotoDrawVariant { Screen, Export };
+
 class CPhotoPanel : public CElement {
 public:
+    static constexpr float kNeutralContrast = 20;
+    static constexpr float kNeutralBrightness = 0;
+    static constexpr float kNeutralSaturation = 20;
+    static constexpr float kNeutralHue = 0;
+
     CPhotoPanel() = default;
-    // A full copy of every field, strings included. Layout panels carry no
-    // photo, so copying one takes no photo reference.
-    CPhotoPanel(const CPhotoPanel &other) = default;
-    CPhotoPanel &operator=(const CPhotoPanel &other) = default;
-    ~CPhotoPanel() override = default;
+    // A full copy of every field, strings included; a copy that shows a
+    // photo counts as one more user of it. Layout panels carry no photo, so
+    // copying one takes no photo reference.
+    CPhotoPanel(const CPhotoPanel &other);
+    CPhotoPanel &operator=(const CPhotoPanel &other);
+    // Gives back the photo reference, as Reset does.
+    ~CPhotoPanel() override;
 
     std::unique_ptr<CPhotoPanel> Clone() const { return std::make_unique<CPhotoPanel>(*this); }
 
@@ -59,6 +81,49 @@ public:
     // with W' = W - 2F and H' = H - 2F, in single precision without rounding.
     FloatRect PanelRect(int frameSize, int margin, int areaWidth, int areaHeight) const;
 
+    // The photo shown; an empty path leaves the panel without one. The new
+    // path's count goes up before the old one's goes down, so setting the
+    // same path again changes nothing.
+    void SetPhoto(const QString &path);
+    bool HasPhoto() const { return !m_photoPath.isEmpty(); }
+    // No photo, no source part, default flags and neutral adjustments.
+    void Reset();
+
+    // Each clamps to its range, stores and marks the panel adjusted.
+    void SetContrast(float value);   // 4..80
+    void SetBrightness(float value); // -20..20
+    void SetSaturation(float value); // 0..60
+    void SetHue(float value);        // -45..45
+    // Clamps to 0..360; leaves the adjusted flag alone.
+    void SetRotate(float value);
+    // Not adjusted, every adjustment and the rotation neutral.
+    void ResetAdjustments();
+
+    // Crops a photo of photoWidth x photoHeight to the panel's aspect: the
+    // panel size is truncated to whole pixels; a photo wider than the panel
+    // keeps its full height and moves sideways (DragFlag), any other keeps
+    // its full width and moves up and down. The excess is cut evenly.
+    void FitSource(float panelWidth, float panelHeight, int photoWidth, int photoHeight);
+    // Moves the source part against the mouse by one photo pixel per screen
+    // pixel, along DragFlag's direction only, and keeps it inside the photo.
+    // True when it moved.
+    bool Pan(int dx, int dy);
+
+    // Draws the source part of photo into rect through the colour matrix
+    // (when adjusted) and the rotation, fitting the photo first if needed.
+    // background is the page's ARGB background colour and pageMargin its
+    // photo margin.
+    void DrawPhoto(QPainter &painter, const FloatRect &rect, const QImage &photo,
+                   quint32 background, int pageMargin, PhotoDrawVariant variant);
+
+    // The clockwise quarter turn, or the counter-clockwise one, of the photo
+    // in the image cache, written as BMP: over the photo file itself when
+    // only this panel shows it, otherwise as a new "<ticks>.bmp" beside it
+    // that this panel then shows. The turned photo is fitted anew when next
+    // drawn. False when the panel has no photo or its photo cannot be
+    // decoded (the panel then drops it).
+    bool TurnPhotoFile(bool clockwise);
+
     float Left() const { return m_left; }
     float Top() const { return m_top; }
     float Width() const { return m_width; }
@@ -77,11 +142,19 @@ public:
     bool IsAdjusted() const { return m_adjusted; }
     const FloatRect &SourcePart() const { return m_sourcePart; }
     bool IsSourceCalced() const { return m_sourceCalced; }
+    void SetSourceCalced(bool calced) { m_sourceCalced = calced; }
     bool DragFlag() const { return m_dragFlag; }
     int PhotoWidth() const { return m_photoWidth; }
     int PhotoHeight() const { return m_photoHeight; }
 
 private:
+    // The photo and source part to draw from: the whole photo reduced to the
+    // drawn scale (screen; kept while only the source position changes) or
+    // the source part's neighbourhood at that scale (export), with the
+    // colour matrix applied. Returns the image and the source part in it.
+    QImage PrepareSource(const QImage &photo, const QRectF &target, PhotoDrawVariant variant,
+                         QRectF *source);
+
     // Geometry, from the layout.
     float m_left = 0;
     float m_top = 0;
@@ -105,4 +178,14 @@ private:
     bool m_dragFlag = false; // true: spans the full height, moves horizontally
     int m_photoWidth = 0;
     int m_photoHeight = 0;
+
+    // The reduced photo of the screen variant (user-interface thread only).
+    struct ScreenCache {
+        qint64 photoKey = 0;
+        QSize size;
+        bool adjusted = false;
+        float contrast = 0, brightness = 0, saturation = 0, hue = 0;
+        QImage image;
+    };
+    ScreenCache m_screenCache;
 };
