@@ -1,0 +1,469 @@
+#include "app/CKestrineProject.h"
+
+#include <climits>
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QSaveFile>
+#include <QThread>
+
+#include "app/CApplicationConfig.h"
+#include "app/CDefaultSection.h"
+#include "app/CPhotoReferenceCount.h"
+#include "app/IPageList.h"
+#include "app/IPhotoList.h"
+#include "publish/files/FileHelpers.h"
+#include "publish/files/PathHelpers.h"
+
+namespace {
+
+const QString kProjectDirectoryMacro = QStringLiteral("$(ProjectDirectory)");
+
+// Collects pugixml's output in memory, so the file is written in one go.
+class CByteWriter final : public pugi::xml_writer {
+public:
+    void write(const void *data, size_t size) override
+    {
+        bytes.append(static_cast<const char *>(data), qsizetype(size));
+    }
+    QByteArray bytes;
+};
+
+bool IsBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// Skips blanks and an optional sign; the digits' value saturates at limit.
+quint64 ReadDigits(const char *text, bool &negative, quint64 limit)
+{
+    while (IsBlank(*text))
+        ++text;
+    negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        ++text;
+    quint64 number = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        number = number * 10 + quint64(*text - '0');
+        if (number > limit)
+            return limit;
+    }
+    return number;
+}
+
+QString ColourText(quint32 colour)
+{
+    return QStringLiteral("#%1").arg(colour, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QString Absolute(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+CKestrineProject &CKestrineProject::Instance()
+{
+    static CKestrineProject project(ApplicationConfig().DefaultSection());
+    return project;
+}
+
+CKestrineProject::CKestrineProject(const CDefaultSection *defaults)
+{
+    if (defaults) {
+        m_pageWidth = defaults->PageWidth();
+        m_pageHeight = defaults->PageHeight();
+        m_panelMargin = defaults->PhotoMargin();
+        m_frameSize = defaults->FrameSize();
+        m_backgroundColor = defaults->PageBackgroundColor();
+        m_frameColor = defaults->FrameColor();
+    }
+}
+
+void CKestrineProject::SetFolders(const QString &projectFolder)
+{
+    m_projectFolder = projectFolder;
+    m_photosFolder = projectFolder + QStringLiteral("Photos/");
+    m_pagesFolder = projectFolder + QStringLiteral("Pages/");
+}
+
+bool CKestrineProject::Create(const QString &location, const QString &name)
+{
+    if (!IsExistingFolder(location)) {
+        // Fails without touching the project that is open, if any.
+        m_errorString = QStringLiteral("%1 is not a folder").arg(location);
+        return false;
+    }
+    QString base = Absolute(location);
+    EnsureTrailingSeparator(base);
+
+    SetFolders(base + name + QLatin1Char('/'));
+    m_projectFile = m_projectFolder + name + QStringLiteral(".kst");
+    m_publishLocation = m_projectFolder + QStringLiteral("Publish/");
+
+    // A name is one path component: anything else would put the project
+    // somewhere other than inside location.
+    const bool plainName = !name.isEmpty() && !name.contains(QLatin1Char('/'))
+                           && name != QLatin1String(".") && name != QLatin1String("..");
+
+    const bool folderExisted = IsExistingFolder(m_projectFolder);
+    QStringList madeFolders;
+    bool madeFile = false;
+    bool ok = plainName && EnsureFolder(m_projectFolder);
+    if (ok) {
+        madeFile = CreateEmptyFile(m_projectFile);
+        ok = madeFile;
+    }
+    for (const QString &folder : {m_photosFolder, m_pagesFolder, m_publishLocation}) {
+        if (!ok)
+            break;
+        if (!IsExistingFolder(folder)) {
+            ok = EnsureFolder(folder);
+            if (ok)
+                madeFolders.append(folder);
+        }
+    }
+
+    if (ok) {
+        m_open = true;
+        m_name = name;
+        m_modified = true;
+        m_errorString.clear();
+        return true;
+    }
+
+    m_errorString = !plainName ? QStringLiteral("\"%1\" is not a usable project name").arg(name)
+                    : !madeFile && IsExistingFile(m_projectFile)
+                        ? QStringLiteral("%1 exists already").arg(m_projectFile)
+                        : QStringLiteral("cannot create %1").arg(m_projectFolder);
+    if (plainName && !folderExisted) {
+        DeleteFolderTree(m_projectFolder);
+    } else {
+        for (const QString &folder : madeFolders)
+            QDir().rmdir(folder);
+        if (madeFile)
+            QFile::remove(m_projectFile);
+    }
+    m_open = false;
+    return false;
+}
+
+bool CKestrineProject::IsProjectFile(const QString &path)
+{
+    if (path.isEmpty() || !IsExistingFile(path))
+        return false;
+    const QString folder = GetFolderOf(Absolute(path));
+    return IsExistingFolder(folder + QStringLiteral("Photos"))
+           && IsExistingFolder(folder + QStringLiteral("Pages"))
+           && IsExistingFolder(folder + QStringLiteral("Publish"));
+}
+
+bool CKestrineProject::Open(IPageList *pages, const QString &path, IPhotoList *photos)
+{
+    if (!pages || !photos || path.isEmpty() || !IsProjectFile(path)) {
+        m_errorString = QStringLiteral("%1 is not a project file").arg(path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_errorString = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    pugi::xml_document document;
+    const pugi::xml_parse_result parsed = document.load_buffer(bytes.constData(), bytes.size());
+    if (!parsed || !document.document_element()) {
+        m_errorString = QStringLiteral("%1 is not readable XML: %2")
+                            .arg(path, QString::fromUtf8(parsed.description()));
+        return false;
+    }
+    // The root's name is not examined, so files of any era open alike; a
+    // document without settings is not a project, and nothing of it is taken.
+    const pugi::xml_node root = document.document_element();
+    const pugi::xml_node project = root.child("Project");
+    if (!project) {
+        m_errorString = QStringLiteral("%1 holds no project").arg(path);
+        return false;
+    }
+
+    m_projectFile = Absolute(path);
+    m_name = GetFileTitleOf(m_projectFile);
+    SetFolders(GetFolderOf(m_projectFile));
+    m_pageWidth = ReadInt(project.attribute("PageWidth"));
+    m_pageHeight = ReadInt(project.attribute("PageHeight"));
+    m_panelMargin = ReadInt(project.attribute("PanelMargin"));
+    m_frameSize = ReadInt(project.attribute("FrameSize"));
+    m_backgroundColor = ReadUnsigned(project.attribute("BackgroundColor"));
+    m_frameColor = ReadUnsigned(project.attribute("FrameColor"));
+    // A location written on another system (a drive path, say) means nothing
+    // here; the project's own output folder stands in for it.
+    m_publishLocation =
+        FromStoredPath(QString::fromUtf8(project.attribute("PublishLocation").value()));
+    if (!m_publishLocation.startsWith(QLatin1Char('/')))
+        m_publishLocation = m_projectFolder + QStringLiteral("Publish/");
+    m_open = true;
+    m_modified = false;
+    m_errorString.clear();
+
+    pages->LoadAll(root.child("Pages"), *this);
+    for (pugi::xml_node image : root.child("Images").children("Image"))
+        photos->AddPhoto(FromStoredPath(QString::fromUtf8(image.attribute("Source").value())));
+    return true;
+}
+
+bool CKestrineProject::Save(const IPhotoList *photos, IPageList *pages)
+{
+    if (!m_open || !photos || !pages) {
+        m_errorString = m_open ? QStringLiteral("nothing to save") : QStringLiteral("no project is open");
+        return false;
+    }
+    const bool wasModified = m_modified;
+    m_modified = false;
+
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("KestrineSolution");
+    pugi::xml_node project = root.append_child("Project");
+    project.append_attribute("Name").set_value(m_name.toUtf8().constData());
+    project.append_attribute("PageWidth").set_value(QByteArray::number(m_pageWidth).constData());
+    project.append_attribute("PageHeight").set_value(QByteArray::number(m_pageHeight).constData());
+    project.append_attribute("PanelMargin")
+        .set_value(QByteArray::number(quint32(m_panelMargin)).constData());
+    project.append_attribute("FrameSize")
+        .set_value(QByteArray::number(quint32(m_frameSize)).constData());
+    project.append_attribute("BackgroundColor")
+        .set_value(QByteArray::number(m_backgroundColor).constData());
+    project.append_attribute("FrameColor").set_value(QByteArray::number(m_frameColor).constData());
+    project.append_attribute("PublishLocation").set_value(m_publishLocation.toUtf8().constData());
+    pages->SaveAll(root.append_child("Pages"), *this);
+    pugi::xml_node images = root.append_child("Images");
+    for (int i = 0; i < photos->PhotoCount(); ++i) {
+        images.append_child("Image").append_attribute("Source").set_value(
+            ToStoredPath(photos->PhotoAt(i)).toUtf8().constData());
+    }
+
+    CByteWriter writer;
+    document.save(writer, "\t", pugi::format_indent, pugi::encoding_utf16_le);
+
+    const auto fail = [&](const QString &reason) {
+        m_errorString = reason;
+        m_modified = wasModified;
+        return false;
+    };
+    const QFileInfo existing(m_projectFile);
+    if (existing.exists() && !(existing.permissions() & QFileDevice::WriteOwner))
+        return fail(QStringLiteral("%1 is write-protected").arg(m_projectFile));
+    // The new content goes to a temporary file beside the old one and is
+    // renamed over it only once completely written.
+    QSaveFile out(m_projectFile);
+    if (!out.open(QIODevice::WriteOnly))
+        return fail(QStringLiteral("cannot write %1: %2").arg(m_projectFile, out.errorString()));
+    if (out.write(writer.bytes) != writer.bytes.size() || !out.commit())
+        return fail(QStringLiteral("cannot write %1: %2").arg(m_projectFile, out.errorString()));
+    m_errorString.clear();
+    return true;
+}
+
+QString CKestrineProject::NewPagePath()
+{
+    if (!m_open)
+        return QString();
+    QThread::yieldCurrentThread();
+    // The clock gives the name, as it always has; two pages made within one
+    // millisecond, or a name that is taken already, move on to the next
+    // number.
+    qint32 number = qint32(QDeadlineTimer::current().deadline());
+    QString path;
+    for (;;) {
+        path = m_pagesFolder + QString::number(number) + QStringLiteral(".pag");
+        if (!m_issuedPagePaths.contains(path) && !QFileInfo::exists(path))
+            break;
+        number = number == INT_MAX ? INT_MIN : number + 1;
+    }
+    m_issuedPagePaths.insert(path);
+    m_modified = true;
+    return path;
+}
+
+QString CKestrineProject::ImportPhoto(const QString &source)
+{
+    if (!m_open)
+        return QString();
+    const QString fileName = GetFileNameOf(source);
+    const QString folderName = GetLastFolderName(source);
+    if (fileName.isEmpty())
+        return QString();
+    const QString target = folderName.isEmpty()
+                               ? m_photosFolder + fileName
+                               : m_photosFolder + folderName + QLatin1Char('/') + fileName;
+    if (!IsExistingFile(target))
+        CopyFileTo(target, source, false);
+    m_modified = true;
+    return IsExistingFile(target) ? target : QString();
+}
+
+void CKestrineProject::PurgeUnusedPhotos()
+{
+    if (!m_open)
+        return;
+    QStringList files;
+    CollectMatchingFiles(files, m_photosFolder, false, QStringLiteral("*.*"), true);
+    for (const QString &file : files) {
+        if (UseCount(file) == 0)
+            QFile::remove(file);
+    }
+    m_modified = true;
+}
+
+int CKestrineProject::AddRef(const QString &path)
+{
+    return CPhotoReferenceCount::AddRef(path);
+}
+
+int CKestrineProject::Release(const QString &path)
+{
+    return CPhotoReferenceCount::Release(path);
+}
+
+int CKestrineProject::UseCount(const QString &path)
+{
+    return CPhotoReferenceCount::UseCount(path);
+}
+
+QString CKestrineProject::ToStoredPath(const QString &path) const
+{
+    if (m_projectFolder.isEmpty() || !path.startsWith(m_projectFolder))
+        return path;
+    QString relative = path.mid(m_projectFolder.size());
+    relative.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    return kProjectDirectoryMacro + relative;
+}
+
+QString CKestrineProject::FromStoredPath(const QString &stored) const
+{
+    if (!stored.startsWith(kProjectDirectoryMacro))
+        return stored;
+    QString relative = stored.mid(kProjectDirectoryMacro.size());
+    relative.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // The folder already ends with '/'; a relative part that starts with one
+    // would double it.
+    while (relative.startsWith(QLatin1Char('/')))
+        relative.remove(0, 1);
+    return m_projectFolder + relative;
+}
+
+bool CKestrineProject::IsInsideProjectFolder(const QString &path) const
+{
+    if (m_projectFolder.isEmpty() || path.isEmpty())
+        return false;
+    const QString clean = QDir::cleanPath(path);
+    return clean.startsWith(m_projectFolder) && clean.size() > m_projectFolder.size();
+}
+
+QJsonObject CKestrineProject::Summary(const IPhotoList &photos) const
+{
+    QJsonArray photoPaths;
+    for (int i = 0; i < photos.PhotoCount(); ++i)
+        photoPaths.append(photos.PhotoAt(i));
+    return QJsonObject{
+        {"name", m_name},
+        {"projectFile", m_projectFile},
+        {"projectFolder", m_projectFolder},
+        {"pageWidth", m_pageWidth},
+        {"pageHeight", m_pageHeight},
+        {"panelMargin", m_panelMargin},
+        {"frameSize", m_frameSize},
+        {"backgroundColor", ColourText(m_backgroundColor)},
+        {"frameColor", ColourText(m_frameColor)},
+        {"publishLocation", m_publishLocation},
+        {"photos", photoPaths},
+    };
+}
+
+int CKestrineProject::ReadInt(pugi::xml_attribute attribute)
+{
+    bool negative = false;
+    const quint64 magnitude = ReadDigits(attribute.value(), negative, quint64(INT_MAX) + 1);
+    if (negative)
+        return magnitude > quint64(INT_MAX) ? INT_MIN : -int(magnitude);
+    return magnitude > quint64(INT_MAX) ? INT_MAX : int(magnitude);
+}
+
+quint32 CKestrineProject::ReadUnsigned(pugi::xml_attribute attribute)
+{
+    bool negative = false;
+    const quint64 magnitude = ReadDigits(attribute.value(), negative, quint64(UINT_MAX) + 1);
+    if (magnitude > UINT_MAX)
+        return UINT_MAX;
+    return negative ? quint32(0u - quint32(magnitude)) : quint32(magnitude);
+}
+
+bool CKestrineProject::ReadBool(pugi::xml_attribute attribute)
+{
+    switch (attribute.value()[0]) {
+    case '1':
+    case 't':
+    case 'T':
+    case 'y':
+    case 'Y':
+        return true;
+    default:
+        return false;
+    }
+}
+
+template <typename T> void CKestrineProject::Change(T &field, const T &value)
+{
+    if (field != value) {
+        field = value;
+        m_modified = true;
+    }
+}
+
+void CKestrineProject::SetPublishLocation(const QString &location)
+{
+    Change(m_publishLocation, location);
+}
+
+void CKestrineProject::SetPageWidth(int width)
+{
+    Change(m_pageWidth, width);
+}
+
+void CKestrineProject::SetPageHeight(int height)
+{
+    Change(m_pageHeight, height);
+}
+
+void CKestrineProject::SetPanelMargin(int margin)
+{
+    Change(m_panelMargin, margin);
+}
+
+void CKestrineProject::SetFrameSize(int size)
+{
+    Change(m_frameSize, size);
+}
+
+void CKestrineProject::SetBackgroundColor(quint32 colour)
+{
+    Change(m_backgroundColor, colour);
+}
+
+void CKestrineProject::SetFrameColor(quint32 colour)
+{
+    Change(m_frameColor, colour);
+}
+
+void CKestrineProject::SetPublishImageFormat(int format)
+{
+    Change(m_publishImageFormat, format);
+}
+
+void CKestrineProject::SetAutoPageSize(bool automatic)
+{
+    Change(m_autoPageSize, automatic);
+}

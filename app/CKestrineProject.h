@@ -1,0 +1,167 @@
+#pragma once
+
+// The album project: a folder holding the project file (*.kst), the
+// imported photos (Photos/), the page snapshot files (Pages/) and the
+// default output folder (Publish/), together with the album's page settings.
+//
+// The project file is UTF-16LE XML without a byte order mark:
+//
+//   <KestrineSolution>
+//     <Project Name=".." PageWidth=".." PageHeight=".." PanelMargin=".."
+//              FrameSize=".." BackgroundColor=".." FrameColor=".."
+//              PublishLocation=".."/>
+//     <Pages> one "Page" per page, written by the page collection </Pages>
+//     <Images> <Image Source=".."/> one per photo, in list order </Images>
+//   </KestrineSolution>
+//
+// Paths inside the project folder are stored as "$(ProjectDirectory)" plus
+// the relative part with '\' separators, the form older projects use, so a
+// project folder can be moved or copied between machines.
+//
+// There is one project per process (Instance()); the window drives it.
+// Open may run on a worker thread while the window waits; everything else
+// runs on the user-interface thread.
+
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+
+#include <pugixml.hpp>
+
+class CDefaultSection;
+class IPageList;
+class IPhotoList;
+
+class CKestrineProject {
+public:
+    // The project of the program, created on first use with the default
+    // section of the loaded configuration (if any).
+    static CKestrineProject &Instance();
+
+    // A closed project with the given defaults; without a default section the
+    // built-in values (800 x 1000, margin 2, frame 5, white) are used.
+    explicit CKestrineProject(const CDefaultSection *defaults = nullptr);
+    CKestrineProject(const CKestrineProject &) = delete;
+    CKestrineProject &operator=(const CKestrineProject &) = delete;
+
+    // Makes location/name/ with name.kst and the three subfolders. False when
+    // location is not a folder, name is not a plain file name, a folder
+    // cannot be made or name.kst exists; whatever this call made is removed
+    // again then. A missing location leaves the current project as it was;
+    // any other failure leaves the project closed.
+    bool Create(const QString &location, const QString &name);
+
+    // Reads a project file: the settings, then the pages (through pages) and
+    // the photos (into photos). False, with nothing read and both lists
+    // untouched, when path is not a project file, cannot be parsed or has no
+    // "Project" element.
+    bool Open(IPageList *pages, const QString &path, IPhotoList *photos);
+
+    // Writes the project file from the photo and page lists. The old file is
+    // replaced only by a completely written new one; on failure it is left
+    // as it was, the modified flag keeps its earlier value and false is
+    // returned (ErrorString() says why). A project file without write
+    // permission for its owner is never replaced.
+    bool Save(const IPhotoList *photos, IPageList *pages);
+
+    // A fresh path for a page snapshot file ("Pages/<ticks>.pag") that names
+    // no existing file and was not handed out before in this run; empty when
+    // no project is open. Sets modified.
+    QString NewPagePath();
+
+    // Copies a photo into Photos/<folder of the source>/<file name>, keeping
+    // a copy that is already there. Returns the copy's path, or empty when no
+    // project is open or the copy failed. Sets modified.
+    QString ImportPhoto(const QString &source);
+
+    // Deletes every file under Photos/ (names with a '.') that no panel uses.
+    void PurgeUnusedPhotos();
+
+    // path names an existing file whose folder holds Photos, Pages and
+    // Publish.
+    static bool IsProjectFile(const QString &path);
+
+    // The process-wide photo reference count (CPhotoReferenceCount).
+    static int AddRef(const QString &path);
+    static int Release(const QString &path);
+    static int UseCount(const QString &path);
+
+    // A path as the project file stores it, and back. Only a path inside the
+    // project folder changes form; other paths are kept as they are.
+    QString ToStoredPath(const QString &path) const;
+    QString FromStoredPath(const QString &stored) const;
+    // path lies inside the project folder (after resolving "." and "..").
+    // Pages use it before writing or deleting a snapshot file named by the
+    // project file.
+    bool IsInsideProjectFolder(const QString &path) const;
+
+    // A summary of the settings and the photos for `pagora info`; the page
+    // collection adds its "pages" to it.
+    QJsonObject Summary(const IPhotoList &photos) const;
+
+    // Number and flag reading of the project file's attribute values, shared
+    // with the pages: decimal only, leading blanks skipped, reading stops at
+    // the first character that is not a digit, no digits give 0. A signed
+    // value saturates at the int range; an unsigned one takes a sign as
+    // strtoul does and saturates at 0xFFFFFFFF. A flag is true when its first
+    // character is one of 1, t, T, y, Y.
+    static int ReadInt(pugi::xml_attribute attribute);
+    static quint32 ReadUnsigned(pugi::xml_attribute attribute);
+    static bool ReadBool(pugi::xml_attribute attribute);
+
+    bool IsOpen() const { return m_open; }
+    bool IsModified() const { return m_modified; }
+    void SetModified(bool modified = true) { m_modified = modified; }
+    QString ErrorString() const { return m_errorString; }
+
+    const QString &Name() const { return m_name; }
+    const QString &ProjectFolder() const { return m_projectFolder; }
+    const QString &ProjectFile() const { return m_projectFile; }
+    const QString &PhotosFolder() const { return m_photosFolder; }
+    const QString &PagesFolder() const { return m_pagesFolder; }
+    const QString &PublishLocation() const { return m_publishLocation; }
+    int PageWidth() const { return m_pageWidth; }
+    int PageHeight() const { return m_pageHeight; }
+    int PanelMargin() const { return m_panelMargin; }
+    int FrameSize() const { return m_frameSize; }
+    quint32 BackgroundColor() const { return m_backgroundColor; }
+    quint32 FrameColor() const { return m_frameColor; }
+    int PublishImageFormat() const { return m_publishImageFormat; }
+    bool AutoPageSize() const { return m_autoPageSize; }
+
+    // Setters of the page settings mark the project modified when the value
+    // changes.
+    void SetPublishLocation(const QString &location);
+    void SetPageWidth(int width);
+    void SetPageHeight(int height);
+    void SetPanelMargin(int margin);
+    void SetFrameSize(int size);
+    void SetBackgroundColor(quint32 colour);
+    void SetFrameColor(quint32 colour);
+    void SetPublishImageFormat(int format);
+    void SetAutoPageSize(bool automatic);
+
+private:
+    template <typename T> void Change(T &field, const T &value);
+    void SetFolders(const QString &projectFolder);
+
+    bool m_open = false;
+    bool m_modified = false;
+    QString m_name;
+    QString m_projectFolder; // ends with '/'
+    QString m_projectFile;
+    QString m_photosFolder;
+    QString m_pagesFolder;
+    QString m_publishLocation;
+    int m_pageWidth = 800;
+    int m_pageHeight = 1000;
+    int m_panelMargin = 2;
+    int m_frameSize = 5;
+    quint32 m_backgroundColor = 0xFFFFFFFF;
+    quint32 m_frameColor = 0xFFFFFFFF;
+    int m_publishImageFormat = 3; // JPEG
+    bool m_autoPageSize = false;
+
+    QSet<QString> m_issuedPagePaths;
+    QString m_errorString;
+};
