@@ -1,0 +1,70 @@
+#include "app/AppStartup.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/CApplicationConfig.h"
+#include "app/CFileAssociation.h"
+#include "app/CLayout.h"
+#include "app/CLayoutTemplates.h"
+#include "app/base/IUserPrompt.h"
+
+QString ProgramFilePath()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationFilePath();
+    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absoluteFilePath();
+}
+
+QString ProgramFolder()
+{
+    QString folder = QFileInfo(ProgramFilePath()).absolutePath();
+    if (!folder.endsWith(u'/'))
+        folder += u'/';
+    return folder;
+}
+
+CLayout *InitialLayout(const CLayoutTemplates *templates)
+{
+    if (!templates)
+        return nullptr;
+    if (const CLayoutTemplate *fourth = templates->TemplateAt(3); fourth && fourth->LayoutCount() > 0)
+        return fourth->LayoutAt(0);
+    for (const auto &layoutTemplate : templates->Templates()) {
+        if (layoutTemplate->LayoutCount() > 0)
+            return layoutTemplate->LayoutAt(0);
+    }
+    return nullptr;
+}
+
+bool StartApplication(const StartupOptions &options)
+{
+    const QString programPath = ProgramFilePath();
+
+    if (options.registerFileAssociation) {
+        CFileAssociation association(programPath);
+        if (!association.Register())
+            ShowMessage(QStringLiteral("Failed to associated with extension"));
+    }
+
+    if (!LoadApplicationConfig(options.configPath)) {
+        ShowMessage(QStringLiteral("Failed to load application config"));
+        return false;
+    }
+
+    // New pages need a layout; a configuration without any cannot be used.
+    CLayout *initial = InitialLayout(ApplicationConfig().LayoutTemplates());
+    if (!initial) {
+        FreeApplicationConfig();
+        ShowMessage(QStringLiteral("Failed to load application config"));
+        return false;
+    }
+    SetLastSpecifiedLayout(initial);
+    return true;
+}
+
+void ShutdownApplication()
+{
+    FreeApplicationConfig();
+}
