@@ -11,6 +11,7 @@ packages=(
   fonts-liberation xvfb xauth unzip python3 clang-14 libclang-rt-14-dev libfuzzer-14-dev
   g++-mingw-w64-i686 libz-mingw-w64-dev binutils-mingw-w64-i686
   chromium nodejs npm
+  shared-mime-info desktop-file-utils
 )
 
 missing=()
