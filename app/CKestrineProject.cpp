@@ -13,6 +13,7 @@
 #include "app/CApplicationConfig.h"
 #include "app/CDefaultSection.h"
 #include "app/CPhotoReferenceCount.h"
+#include "app/CXMLSerializable.h"
 #include "app/IPageList.h"
 #include "app/IPhotoList.h"
 #include "publish/files/FileHelpers.h"
@@ -31,28 +32,6 @@ public:
     }
     QByteArray bytes;
 };
-
-bool IsBlank(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-// Skips blanks and an optional sign; the digits' value saturates at limit.
-quint64 ReadDigits(const char *text, bool &negative, quint64 limit)
-{
-    while (IsBlank(*text))
-        ++text;
-    negative = *text == '-';
-    if (*text == '-' || *text == '+')
-        ++text;
-    quint64 number = 0;
-    for (; *text >= '0' && *text <= '9'; ++text) {
-        number = number * 10 + quint64(*text - '0');
-        if (number > limit)
-            return limit;
-    }
-    return number;
-}
 
 QString ColourText(quint32 colour)
 {
@@ -193,16 +172,15 @@ bool CKestrineProject::Open(IPageList *pages, const QString &path, IPhotoList *p
     m_projectFile = Absolute(path);
     m_name = GetFileTitleOf(m_projectFile);
     SetFolders(GetFolderOf(m_projectFile));
-    m_pageWidth = ReadInt(project.attribute("PageWidth"));
-    m_pageHeight = ReadInt(project.attribute("PageHeight"));
-    m_panelMargin = ReadInt(project.attribute("PanelMargin"));
-    m_frameSize = ReadInt(project.attribute("FrameSize"));
-    m_backgroundColor = ReadUnsigned(project.attribute("BackgroundColor"));
-    m_frameColor = ReadUnsigned(project.attribute("FrameColor"));
+    m_pageWidth = XmlValue::ToInt(project.attribute("PageWidth"));
+    m_pageHeight = XmlValue::ToInt(project.attribute("PageHeight"));
+    m_panelMargin = XmlValue::ToInt(project.attribute("PanelMargin"));
+    m_frameSize = XmlValue::ToInt(project.attribute("FrameSize"));
+    m_backgroundColor = XmlValue::ToUInt(project.attribute("BackgroundColor"));
+    m_frameColor = XmlValue::ToUInt(project.attribute("FrameColor"));
     // A location written on another system (a drive path, say) means nothing
     // here; the project's own output folder stands in for it.
-    m_publishLocation =
-        FromStoredPath(QString::fromUtf8(project.attribute("PublishLocation").value()));
+    m_publishLocation = FromStoredPath(XmlValue::ToString(project.attribute("PublishLocation")));
     if (!m_publishLocation.startsWith(QLatin1Char('/')))
         m_publishLocation = m_projectFolder + QStringLiteral("Publish/");
     m_open = true;
@@ -211,7 +189,7 @@ bool CKestrineProject::Open(IPageList *pages, const QString &path, IPhotoList *p
 
     pages->LoadAll(root.child("Pages"), *this);
     for (pugi::xml_node image : root.child("Images").children("Image"))
-        photos->AddPhoto(FromStoredPath(QString::fromUtf8(image.attribute("Source").value())));
+        photos->AddPhoto(FromStoredPath(XmlValue::ToString(image.attribute("Source"))));
     return true;
 }
 
@@ -227,22 +205,19 @@ bool CKestrineProject::Save(const IPhotoList *photos, IPageList *pages)
     pugi::xml_document document;
     pugi::xml_node root = document.append_child("KestrineSolution");
     pugi::xml_node project = root.append_child("Project");
-    project.append_attribute("Name").set_value(m_name.toUtf8().constData());
-    project.append_attribute("PageWidth").set_value(QByteArray::number(m_pageWidth).constData());
-    project.append_attribute("PageHeight").set_value(QByteArray::number(m_pageHeight).constData());
-    project.append_attribute("PanelMargin")
-        .set_value(QByteArray::number(quint32(m_panelMargin)).constData());
-    project.append_attribute("FrameSize")
-        .set_value(QByteArray::number(quint32(m_frameSize)).constData());
-    project.append_attribute("BackgroundColor")
-        .set_value(QByteArray::number(m_backgroundColor).constData());
-    project.append_attribute("FrameColor").set_value(QByteArray::number(m_frameColor).constData());
-    project.append_attribute("PublishLocation").set_value(m_publishLocation.toUtf8().constData());
+    // Margin and frame size have always been written unsigned.
+    XmlValue::Append(project, "Name", m_name);
+    XmlValue::Append(project, "PageWidth", m_pageWidth);
+    XmlValue::Append(project, "PageHeight", m_pageHeight);
+    XmlValue::Append(project, "PanelMargin", quint32(m_panelMargin));
+    XmlValue::Append(project, "FrameSize", quint32(m_frameSize));
+    XmlValue::Append(project, "BackgroundColor", m_backgroundColor);
+    XmlValue::Append(project, "FrameColor", m_frameColor);
+    XmlValue::Append(project, "PublishLocation", m_publishLocation);
     pages->SaveAll(root.append_child("Pages"), *this);
     pugi::xml_node images = root.append_child("Images");
     for (int i = 0; i < photos->PhotoCount(); ++i) {
-        images.append_child("Image").append_attribute("Source").set_value(
-            ToStoredPath(photos->PhotoAt(i)).toUtf8().constData());
+        XmlValue::Append(images.append_child("Image"), "Source", ToStoredPath(photos->PhotoAt(i)));
     }
 
     CByteWriter writer;
@@ -381,38 +356,6 @@ QJsonObject CKestrineProject::Summary(const IPhotoList &photos) const
         {"publishLocation", m_publishLocation},
         {"photos", photoPaths},
     };
-}
-
-int CKestrineProject::ReadInt(pugi::xml_attribute attribute)
-{
-    bool negative = false;
-    const quint64 magnitude = ReadDigits(attribute.value(), negative, quint64(INT_MAX) + 1);
-    if (negative)
-        return magnitude > quint64(INT_MAX) ? INT_MIN : -int(magnitude);
-    return magnitude > quint64(INT_MAX) ? INT_MAX : int(magnitude);
-}
-
-quint32 CKestrineProject::ReadUnsigned(pugi::xml_attribute attribute)
-{
-    bool negative = false;
-    const quint64 magnitude = ReadDigits(attribute.value(), negative, quint64(UINT_MAX) + 1);
-    if (magnitude > UINT_MAX)
-        return UINT_MAX;
-    return negative ? quint32(0u - quint32(magnitude)) : quint32(magnitude);
-}
-
-bool CKestrineProject::ReadBool(pugi::xml_attribute attribute)
-{
-    switch (attribute.value()[0]) {
-    case '1':
-    case 't':
-    case 'T':
-    case 'y':
-    case 'Y':
-        return true;
-    default:
-        return false;
-    }
 }
 
 template <typename T> void CKestrineProject::Change(T &field, const T &value)

@@ -99,16 +99,6 @@ public:
     // collection adds its "pages" to it.
     QJsonObject Summary(const IPhotoList &photos) const;
 
-    // Number and flag reading of the project file's attribute values, shared
-    // with the pages: decimal only, leading blanks skipped, reading stops at
-    // the first character that is not a digit, no digits give 0. A signed
-    // value saturates at the int range; an unsigned one takes a sign as
-    // strtoul does and saturates at 0xFFFFFFFF. A flag is true when its first
-    // character is one of 1, t, T, y, Y.
-    static int ReadInt(pugi::xml_attribute attribute);
-    static quint32 ReadUnsigned(pugi::xml_attribute attribute);
-    static bool ReadBool(pugi::xml_attribute attribute);
-
     bool IsOpen() const { return m_open; }
     bool IsModified() const { return m_modified; }
     void SetModified(bool modified = true) { m_modified = modified; }

@@ -306,47 +306,35 @@ TEST_F(Project, OpenRefusesWhatIsNoProject)
     EXPECT_EQ(project.FrameSize(), 0); // absent attributes read as 0
 }
 
-TEST_F(Project, AttributeValues)
+TEST_F(Project, ReadsSettingsAsDecimalNumbers)
 {
     struct Case {
-        const char *value;
-        int asInt;
-        quint32 asUnsigned;
-        bool asBool;
+        const char *attributes;
+        int pageWidth;
+        int frameSize;
+        quint32 background;
     };
     const Case cases[] = {
-        {"42", 42, 42, false},
-        {"  \t17px", 17, 17, false},
-        {"-7", -7, 4294967289u, false},
-        {"+5", 5, 5, false},
-        {"0x10", 0, 0, false},
-        {"", 0, 0, false},
-        {"abc", 0, 0, false},
-        {"4278190335", 2147483647, 4278190335u, false},
-        {"99999999999", 2147483647, 4294967295u, false},
-        {"1", 1, 1, true},
-        {"Y", 0, 0, true},
-        {"-99999999999", -2147483647 - 1, 4294967295u, false},
-        {"true", 0, 0, true},
-        {"True", 0, 0, true},
-        {"yes", 0, 0, true},
-        {"false", 0, 0, false},
+        {R"(PageWidth="640" FrameSize="3" BackgroundColor="4278190335")", 640, 3, 0xFF0000FF},
+        {R"(PageWidth="  640px" FrameSize="+3" BackgroundColor="-1")", 640, 3, 0xFFFFFFFF},
+        {R"(PageWidth="0x10" FrameSize="" BackgroundColor="99999999999")", 0, 0, 0xFFFFFFFF},
+        {R"(PageWidth="-20")", -20, 0, 0}, // missing attributes read as 0
     };
-    pugi::xml_document document;
-    pugi::xml_node node = document.append_child("e");
+    int n = 0;
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.value);
-        pugi::xml_attribute attribute = node.append_attribute("v");
-        attribute.set_value(c.value);
-        EXPECT_EQ(CKestrineProject::ReadInt(attribute), c.asInt);
-        EXPECT_EQ(CKestrineProject::ReadUnsigned(attribute), c.asUnsigned);
-        EXPECT_EQ(CKestrineProject::ReadBool(attribute), c.asBool);
-        node.remove_attribute(attribute);
+        SCOPED_TRACE(c.attributes);
+        const QString file = MakeProjectFolder(
+            Path(QString::number(++n)), "P.kst",
+            Utf16(QStringLiteral("<KestrineSolution><Project %1 /></KestrineSolution>")
+                      .arg(QString::fromUtf8(c.attributes))));
+        CKestrineProject project;
+        CPlainPhotoList photos;
+        CFakePageList pages;
+        ASSERT_TRUE(project.Open(&pages, file, &photos));
+        EXPECT_EQ(project.PageWidth(), c.pageWidth);
+        EXPECT_EQ(project.FrameSize(), c.frameSize);
+        EXPECT_EQ(project.BackgroundColor(), c.background);
     }
-    // An absent attribute reads as 0 and false.
-    EXPECT_EQ(CKestrineProject::ReadInt(node.attribute("missing")), 0);
-    EXPECT_EQ(CKestrineProject::ReadUnsigned(node.attribute("missing")), 0u);
-    EXPECT_FALSE(CKestrineProject::ReadBool(node.attribute("missing")));
 }
 
 TEST_F(Project, FailedSaveKeepsTheOldFile)
