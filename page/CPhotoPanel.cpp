@@ -12,7 +12,9 @@
 #include <QTransform>
 
 #include "app/CApplicationConfig.h"
+#include "app/CKestrineProject.h"
 #include "app/CPhotoReferenceCount.h"
+#include "app/CXMLSerializable.h"
 #include "page/CColourMatrix.h"
 #include "page/CImageCache.h"
 #include "publish/files/PathHelpers.h"
@@ -413,4 +415,71 @@ bool CPhotoPanel::TurnPhotoFile(bool clockwise)
     m_sourceCalced = false;
     m_screenCache = ScreenCache();
     return true;
+}
+
+void CPhotoPanel::Save(pugi::xml_node panel, const CKestrineProject &project) const
+{
+    using XmlValue::Append;
+    Append(panel, "l", double(m_left));
+    Append(panel, "t", double(m_top));
+    Append(panel, "r", double(m_width));
+    Append(panel, "b", double(m_height));
+    Append(panel, "lm", double(m_LM));
+    Append(panel, "tm", double(m_TM));
+    Append(panel, "rm", double(m_RM));
+    Append(panel, "bm", double(m_BM));
+    Append(panel, "SourcePartX", double(m_sourcePart.x));
+    Append(panel, "SourcePartY", double(m_sourcePart.y));
+    Append(panel, "SourcePartWidth", double(m_sourcePart.width));
+    Append(panel, "SourcePartHeight", double(m_sourcePart.height));
+    Append(panel, "SourceCalced", m_sourceCalced);
+    Append(panel, "PhotoFile", project.ToStoredPath(m_photoPath));
+    Append(panel, "PhotoWidth", m_photoWidth);
+    Append(panel, "PhotoHeight", m_photoHeight);
+    Append(panel, "DragFlag", m_dragFlag);
+    if (m_adjusted) {
+        Append(panel, "Contrast", double(m_contrast));
+        Append(panel, "Brightness", double(m_brightness));
+        Append(panel, "Saturation", double(m_saturation));
+        Append(panel, "Hue", double(m_hue));
+        Append(panel, "Rotate", double(m_rotate));
+    }
+}
+
+void CPhotoPanel::Load(pugi::xml_node panel, const CKestrineProject &project)
+{
+    // A value beyond float's range reads as 0, like any other unusable one.
+    const auto real = [&](const char *name) {
+        const float value = float(XmlValue::ToDouble(panel.attribute(name)));
+        return std::isfinite(value) ? value : 0.0f;
+    };
+    m_left = real("l");
+    m_top = real("t");
+    m_width = real("r");
+    m_height = real("b");
+    m_LM = real("lm");
+    m_TM = real("tm");
+    m_RM = real("rm");
+    m_BM = real("bm");
+    m_sourcePart = FloatRect{real("SourcePartX"), real("SourcePartY"), real("SourcePartWidth"),
+                             real("SourcePartHeight")};
+    m_sourceCalced = XmlValue::ToBool(panel.attribute("SourceCalced"));
+    SetPhoto(project.FromStoredPath(XmlValue::ToString(panel.attribute("PhotoFile"))));
+    m_photoWidth = XmlValue::ToInt(panel.attribute("PhotoWidth"));
+    m_photoHeight = XmlValue::ToInt(panel.attribute("PhotoHeight"));
+    m_dragFlag = XmlValue::ToBool(panel.attribute("DragFlag"));
+
+    ResetAdjustments();
+    const char *const adjustments[] = {"Contrast", "Brightness", "Saturation", "Hue", "Rotate"};
+    bool complete = true;
+    for (const char *name : adjustments)
+        complete = complete && panel.attribute(name);
+    if (complete) {
+        SetContrast(real("Contrast"));
+        SetBrightness(real("Brightness"));
+        SetSaturation(real("Saturation"));
+        SetHue(real("Hue"));
+        SetRotate(real("Rotate"));
+    }
+    m_screenCache = ScreenCache();
 }

@@ -21,6 +21,9 @@
 
 #include "app/CElement.h"
 
+#include <pugixml.hpp>
+
+class CKestrineProject;
 class QPainter;
 
 // A rectangle held in single precision, as panel geometry and source parts
@@ -123,6 +126,14 @@ public:
     // drawn. False when the panel has no photo or its photo cannot be
     // decoded (the panel then drops it).
     bool TurnPhotoFile(bool clockwise);
+
+    // The "Panel" element of a page in the project file: geometry, source
+    // part, photo (stored relative to the project folder), photo size, and
+    // the adjustments only when they are in use. Load takes a reference on
+    // the photo and clamps the adjustments; it uses them only when all five
+    // are present, otherwise the panel is left unadjusted.
+    void Save(pugi::xml_node panel, const CKestrineProject &project) const;
+    void Load(pugi::xml_node panel, const CKestrineProject &project);
 
     float Left() const { return m_left; }
     float Top() const { return m_top; }
