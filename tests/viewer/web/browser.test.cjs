@@ -1,0 +1,283 @@
+// The browser viewer in headless chromium, on books laid out as a publish
+// leaves them and opened from file://.
+'use strict';
+
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const path = require('node:path');
+const { after, before, describe, it } = require('node:test');
+const { launch, makeBook, openBook, shownPages, tempFolder } = require('./harness.cjs');
+
+const ARTEFACTS = process.env.PAGORA_ARTEFACTS || tempFolder('pagora-artefacts-');
+const HOSTILE_LOGO = '"</script><img src=x onerror="window.__hacked=1">\' \\ \u2028 & done';
+
+describe('browser viewer', () => {
+  let root;
+  let browser;
+  const books = {};
+
+  before(async () => {
+    root = tempFolder('pagora-books-');
+    fs.mkdirSync(ARTEFACTS, { recursive: true });
+    const make = (name, options) => (books[name] = makeBook(path.join(root, name), options));
+    make('basic', {
+      pages: 12,
+      colour: '#2a3440',
+      wav: 'tune.wav',
+      settings: { logo: 'Summer by the sea', bgsound: 'C:\\Users\\ann\\Music\\tune.wav' },
+    });
+    make('rtl', { pages: 12, size: '450x600', settings: { righttoleft: '1' } });
+    make('bare', {
+      pages: 7,
+      colour: '#f0f0e8',
+      settings: { thumbnails: '0', print: '0', fullscreenbutton: '0', autoflipspeed: '0', hidesew: '1' },
+    });
+    make('nobar', { pages: 4, settings: { controlbar: '0', logo: HOSTILE_LOGO } });
+    make('autoflip', { pages: 6, settings: { autoflipspeed: '1' } });
+    make('big', { pages: 300, size: '160x120' });
+    make('gaps', { pages: 6, skip: 3 });
+    browser = await launch();
+  });
+
+  after(async () => {
+    if (browser) await browser.close();
+    if (root) fs.rmSync(root, { recursive: true, force: true });
+  });
+
+  it('opens from disk at ?page=5 with nothing loaded from outside the folder', async () => {
+    const book = await openBook(browser.context, books.basic, '?page=5');
+    const { page } = book;
+    assert.deepEqual(await shownPages(page), [4, 5]);
+    assert.equal(await page.getAttribute('#book', 'data-mode'), 'spread');
+    assert.equal(await page.textContent('#logo'), 'Summer by the sea');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(42, 52, 64)');
+    await page.screenshot({ path: path.join(ARTEFACTS, 'spread.png') });
+
+    await page.keyboard.press('ArrowRight'); // the first interaction also starts the music
+    assert.deepEqual(await shownPages(page), [6, 7]);
+    assert.deepEqual(book.consoleErrors, []);
+    assert.deepEqual(book.pageErrors, []);
+    assert.deepEqual(book.outside, []);
+    assert.ok(book.requests.some((url) => url.endsWith('/setting.js')));
+    assert.ok(book.requests.some((url) => url.endsWith('/Images/5.jpg')));
+    await page.close();
+  });
+
+  it('turns with the arrow keys both ways and stops at the covers', async () => {
+    const { page } = await openBook(browser.context, books.basic, '?page=5');
+    const steps = [
+      ['ArrowRight', [6, 7]],
+      ['ArrowLeft', [4, 5]],
+      ['ArrowLeft', [2, 3]],
+      ['ArrowLeft', [1]],
+      ['ArrowLeft', [1]],
+      ['End', [12]],
+      ['ArrowRight', [12]],
+      ['ArrowLeft', [10, 11]],
+    ];
+    for (const [key, expected] of steps) {
+      await page.keyboard.press(key);
+      assert.deepEqual(await shownPages(page), expected, 'after ' + key);
+    }
+    // The cover lies alone on the right of a left-to-right book.
+    await page.keyboard.press('Home');
+    assert.deepEqual(await shownPages(page), [1]);
+    assert.equal(await page.getAttribute('[data-side="far"]', 'data-place'), 'right');
+    await page.close();
+  });
+
+  it('turns a right-to-left book the other way', async () => {
+    const { page } = await openBook(browser.context, books.rtl, '?page=2');
+    assert.deepEqual(await shownPages(page), [2, 3]);
+    // Page 2 is read first, so it is the right-hand page.
+    assert.equal(await page.getAttribute('[data-place="right"]', 'data-page'), '2');
+    assert.equal(await page.getAttribute('[data-place="left"]', 'data-page'), '3');
+    await page.screenshot({ path: path.join(ARTEFACTS, 'spread-right-to-left.png') });
+
+    await page.keyboard.press('ArrowLeft');
+    assert.deepEqual(await shownPages(page), [4, 5]);
+    await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowRight');
+    assert.deepEqual(await shownPages(page), [1]);
+    assert.equal(await page.getAttribute('[data-side="far"]', 'data-place'), 'left');
+    // The arrow on the left turns on.
+    await page.click('.side-turn[data-place="left"]');
+    assert.deepEqual(await shownPages(page), [2, 3]);
+    await page.close();
+  });
+
+  it('shows one page at a time in a narrow window', async () => {
+    const { page } = await openBook(browser.context, books.basic, '?page=5', { viewport: { width: 420, height: 800 } });
+    assert.deepEqual(await shownPages(page), [5]);
+    assert.equal(await page.getAttribute('#book', 'data-mode'), 'single');
+    await page.keyboard.press('ArrowRight');
+    assert.deepEqual(await shownPages(page), [6]);
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowLeft');
+    assert.deepEqual(await shownPages(page), [4]);
+    // Widening the window brings back the spread around the same page.
+    await page.setViewportSize({ width: 1280, height: 800 });
+    await page.waitForSelector('#book[data-mode="spread"]');
+    assert.deepEqual(await shownPages(page), [4, 5]);
+    await page.close();
+  });
+
+  it('turns by dragging and by clicking; a short drag falls back', async () => {
+    const { page } = await openBook(browser.context, books.basic, '?page=5');
+    const box = await page.locator('#book').boundingBox();
+    const y = box.y + box.height / 2;
+    const drag = async (from, to, steps) => {
+      await page.mouse.move(from, y);
+      await page.mouse.down();
+      await page.mouse.move(to, y, { steps });
+      await page.mouse.up();
+    };
+    await drag(box.x + box.width * 0.85, box.x + box.width * 0.2, 12);
+    assert.deepEqual(await shownPages(page), [6, 7]);
+    await page.waitForTimeout(100); // no flick: the page settles back
+    await page.mouse.move(box.x + box.width * 0.85, y);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width * 0.8, y, { steps: 4 });
+    await page.waitForTimeout(150);
+    await page.mouse.up();
+    assert.deepEqual(await shownPages(page), [6, 7]);
+    await drag(box.x + box.width * 0.15, box.x + box.width * 0.8, 12);
+    assert.deepEqual(await shownPages(page), [4, 5]);
+    await page.mouse.click(box.x + box.width * 0.75, y);
+    assert.deepEqual(await shownPages(page), [6, 7]);
+    await page.mouse.click(box.x + box.width * 0.25, y);
+    assert.deepEqual(await shownPages(page), [4, 5]);
+    await page.close();
+  });
+
+  it('jumps to a page from the thumbnail strip', async () => {
+    const { page } = await openBook(browser.context, books.basic, '?page=5');
+    assert.equal(await page.isVisible('#thumbs'), false);
+    await page.click('[data-action="thumbnails"]');
+    assert.equal(await page.isVisible('#thumbs'), true);
+    assert.equal(await page.locator('.thumb').count(), 12);
+    await page.click('.thumb[data-page="9"]');
+    assert.deepEqual(await shownPages(page), [8, 9]);
+    assert.match(page.url(), /\?page=9$/);
+    assert.deepEqual(await page.$$eval('.thumb.current', (t) => t.map((b) => b.dataset.page)), ['8', '9']);
+    await page.waitForFunction(() => [...document.querySelectorAll('.thumb img')].every((i) => i.complete));
+    await page.screenshot({ path: path.join(ARTEFACTS, 'thumbnails.png') });
+    await page.close();
+  });
+
+  it('zooms by wheel and buttons without breaking turning', async () => {
+    const { page } = await openBook(browser.context, books.basic, '?page=5');
+    const box = await page.locator('#book').boundingBox();
+    await page.mouse.move(box.x + box.width * 0.7, box.y + box.height * 0.4);
+    await page.mouse.wheel(0, -400);
+    await page.waitForFunction(() => Number(document.querySelector('#book').dataset.zoom) > 1.5);
+    // Dragging a zoomed book pans it instead of turning.
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width * 0.2, box.y + box.height * 0.4, { steps: 8 });
+    await page.mouse.up();
+    assert.deepEqual(await shownPages(page), [4, 5]);
+    await page.keyboard.press('ArrowRight');
+    assert.deepEqual(await shownPages(page), [6, 7]);
+    assert.equal(await page.getAttribute('#book', 'data-zoom'), '1.00');
+    await page.click('[data-action="zoom-in"]');
+    assert.equal(await page.getAttribute('#book', 'data-zoom'), '1.50');
+    await page.click('[data-action="zoom-out"]');
+    assert.equal(await page.getAttribute('#book', 'data-zoom'), '1.00');
+    await page.mouse.click(box.x + box.width * 0.75, box.y + box.height / 2);
+    assert.deepEqual(await shownPages(page), [8, 9]);
+    await page.close();
+  });
+
+  it('keeps the address on the current page and reopens at the last page read', async () => {
+    const first = (await openBook(browser.context, books.basic, '?page=5')).page;
+    await first.keyboard.press('ArrowRight');
+    await shownPages(first);
+    assert.match(first.url(), /book\.html\?page=6$/);
+    await first.close();
+    const again = (await openBook(browser.context, books.basic, '')).page;
+    assert.deepEqual(await shownPages(again), [6, 7]);
+    // An address that names a page wins, whatever its case, as in index.html.
+    await again.goto(again.url().replace(/\?.*$/, '') + '?PAGE=11');
+    await again.waitForSelector('html[data-ready="true"]');
+    assert.deepEqual(await shownPages(again), [10, 11]);
+    await again.close();
+  });
+
+  it('shows only the controls the settings allow', async () => {
+    const visible = async (page, selector) => page.isVisible(selector);
+    const cases = [
+      { book: 'basic', on: ['thumbnails', 'print', 'fullscreen', 'autoflip', 'sound'], off: [], logo: true, seam: true },
+      { book: 'bare', on: ['zoom-in'], off: ['thumbnails', 'print', 'fullscreen', 'autoflip', 'sound'], logo: false, seam: false },
+    ];
+    for (const c of cases) {
+      const { page } = await openBook(browser.context, books[c.book], '?page=2');
+      for (const action of c.on) assert.equal(await visible(page, `[data-action="${action}"]`), true, c.book + ' ' + action);
+      for (const action of c.off) assert.equal(await visible(page, `[data-action="${action}"]`), false, c.book + ' ' + action);
+      assert.equal(await visible(page, '#logo'), c.logo, c.book + ' logo');
+      assert.equal(await visible(page, '.seam'), c.seam, c.book + ' seam');
+      await page.close();
+    }
+    const { page, pageErrors } = await openBook(browser.context, books.nobar, '');
+    assert.equal(await visible(page, '#controlbar'), false);
+    assert.equal(await page.textContent('#logo'), HOSTILE_LOGO);
+    assert.equal(await page.title(), HOSTILE_LOGO);
+    assert.equal(await page.evaluate(() => window.__hacked), undefined);
+    assert.deepEqual(pageErrors, []);
+    await page.keyboard.press('ArrowRight');
+    assert.deepEqual(await shownPages(page), [2, 3]);
+    await page.close();
+  });
+
+  it('starts the music copied beside the book on the first interaction', async () => {
+    const book = await openBook(browser.context, books.basic, '?page=1');
+    const sound = '[data-action="sound"]';
+    assert.equal(await book.page.getAttribute(sound, 'aria-pressed'), 'false');
+    assert.ok(!book.requests.some((url) => url.endsWith('/tune.wav')));
+    await book.page.keyboard.press('ArrowRight');
+    await book.page.waitForSelector(sound + '[aria-pressed="true"]');
+    assert.ok(book.requests.some((url) => url.endsWith('/tune.wav')));
+    await book.page.click(sound);
+    await book.page.waitForSelector(sound + '[aria-pressed="false"]');
+    await book.page.close();
+  });
+
+  it('turns pages by itself after the play button', async () => {
+    const { page } = await openBook(browser.context, books.autoflip, '?page=1');
+    await page.click('[data-action="autoflip"]');
+    await page.waitForFunction(() => document.querySelector('#book').dataset.pages === '2,3', null, { timeout: 5000 });
+    await page.click('[data-action="autoflip"]');
+    assert.equal(await page.getAttribute('[data-action="autoflip"]', 'aria-pressed'), 'false');
+    await page.close();
+  });
+
+  it('loads only the pages near the spread of a 300-page book', async () => {
+    const book = await openBook(browser.context, books.big, '?page=150');
+    const { page } = book;
+    const pagesLoaded = () => new Set(book.requests.filter((u) => /\/Images\/\d+\.jpg$/.test(u))).size;
+    assert.deepEqual(await shownPages(page), [150, 151]);
+    assert.ok(pagesLoaded() <= 10, pagesLoaded() + ' page images loaded at first');
+    for (let i = 0; i < 5; i++) await page.keyboard.press('ArrowRight');
+    assert.deepEqual(await shownPages(page), [160, 161]);
+    assert.ok(pagesLoaded() <= 20, pagesLoaded() + ' page images loaded after five turns');
+    assert.equal(await page.evaluate(() => document.querySelectorAll('img').length) <= 12, true);
+    await page.click('[data-action="thumbnails"]');
+    await page.waitForFunction(() => document.querySelectorAll('.thumb img').length > 0);
+    const thumbImages = await page.evaluate(() => document.querySelectorAll('.thumb img').length);
+    assert.ok(thumbImages < 60, thumbImages + ' thumbnails loaded');
+    await page.close();
+  });
+
+  it('says what is wrong with a book that lacks its settings or a page', async () => {
+    const gaps = await openBook(browser.context, books.gaps, '?page=3');
+    assert.deepEqual(await shownPages(gaps.page), [2, 3]);
+    assert.equal(await gaps.page.textContent('[data-page="3"] .missing'), 'Page 3 is missing.');
+    await gaps.page.close();
+
+    fs.rmSync(path.join(books.gaps, 'setting.js'));
+    const bare = await openBook(browser.context, books.gaps, '', { waitReady: false });
+    await bare.page.waitForSelector('#message:not([hidden])');
+    assert.match(await bare.page.textContent('#message'), /settings \(setting\.js\) are missing/);
+    assert.deepEqual(bare.pageErrors, []);
+    await bare.page.close();
+  });
+});
