@@ -6,7 +6,7 @@
 BUILD     ?= build
 BUILDTYPE ?= RelWithDebInfo
 JOBS      ?= $(shell nproc)
-SAMPLE    := samples/Holiday/Holiday.kst
+SAMPLE    := $(BUILD)/samples/Holiday/Holiday.kst
 
 .PHONY: all deps configure build run test clean
 
