@@ -43,7 +43,9 @@ bool StartApplication(const StartupOptions &options)
     const QString programPath = ProgramFilePath();
 
     if (options.registerFileAssociation) {
-        CFileAssociation association(programPath);
+        CFileAssociation association(programPath, options.dataHome);
+        if (options.notifier)
+            association.SetNotifier(options.notifier);
         if (!association.Register())
             ShowMessage(QStringLiteral("Failed to associated with extension"));
     }

@@ -13,6 +13,8 @@
 
 #include <QString>
 
+#include "app/CFileAssociation.h"
+
 // The program file's full path: the running application's file when a
 // QCoreApplication exists, otherwise the executable of this process.
 QString ProgramFilePath();
@@ -26,6 +28,10 @@ struct StartupOptions {
     // The window program registers the project file type; the command line
     // leaves the user's desktop alone.
     bool registerFileAssociation = true;
+    // Where the association goes; empty: the user's data folder.
+    QString dataHome;
+    // Replaces the refresh of the desktop databases after a change (tests).
+    CFileAssociation::Notifier notifier;
     // Relative paths are taken from the program's folder.
     QString configPath = kApplicationConfigPath;
 };
