@@ -2,7 +2,10 @@
 // of its own (no downloads, no files from elsewhere), imports them into a
 // new project and lays them out on four pages, one with a title note.
 //
-//   make_sample OUTPUT_LOCATION     writes OUTPUT_LOCATION/Holiday/
+//   make_sample APP_CONFIG OUTPUT_LOCATION
+//
+// writes OUTPUT_LOCATION/Holiday/, with pages made from the layouts of the
+// application configuration APP_CONFIG (Config/App.config).
 //
 // The project is made and saved with the program's own project code, so the
 // sample is exactly what the program would write.
@@ -14,6 +17,7 @@
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QFileInfo>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -21,7 +25,11 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
+#include "app/CApplicationConfig.h"
 #include "app/CKestrineProject.h"
+#include "app/CLayout.h"
+#include "app/CLayoutTemplate.h"
+#include "app/CLayoutTemplates.h"
 #include "app/CXMLSerializable.h"
 #include "app/IPageList.h"
 #include "app/IPhotoList.h"
@@ -31,8 +39,8 @@
 
 namespace {
 
-constexpr int kPageWidth = 800;
-constexpr int kPageHeight = 1000;
+constexpr int kPageWidth = 900;
+constexpr int kPageHeight = 1200;
 constexpr int kFrameSize = 8;
 constexpr int kMargin = 6;
 constexpr quint32 kBackground = 0xFFFAF6EE;
@@ -348,15 +356,16 @@ struct PhotoRecipe {
 };
 
 // Landscape and portrait, in a few sizes, as a camera and a phone give them.
+// In the order the pages show them.
 const PhotoRecipe kPhotos[] = {
     {"Coast", "beach.jpg", {960, 1280}, Beach},
     {"Coast", "sunset.jpg", {1600, 1067}, SunsetSea},
     {"Mountains", "alpine_lake.jpg", {1200, 900}, AlpineLake},
     {"Countryside", "green_hills.jpg", {1400, 1000}, GreenHills},
-    {"Mountains", "starry_night.jpg", {1000, 1000}, StarryNight},
-    {"Desert", "dunes.jpg", {1280, 853}, Dunes},
     {"Countryside", "lavender.jpg", {900, 1200}, LavenderRows},
     {"Mountains", "forest_lake.jpg", {1024, 1365}, ForestLake},
+    {"Mountains", "starry_night.jpg", {1000, 1000}, StarryNight},
+    {"Desert", "dunes.jpg", {1280, 853}, Dunes},
 };
 
 // ---- pages ----------------------------------------------------------------
@@ -366,12 +375,59 @@ struct PanelGeometry {
 };
 
 struct SamplePage {
-    unsigned layoutId;
-    std::vector<PanelGeometry> panels;
+    quint32 layoutId = 0;
     std::vector<std::unique_ptr<CPhotoPanel>> photoPanels;
     std::unique_ptr<CWText> title;
     QString snapshotPath;
 };
+
+// The layouts the pages use, by their id in Config/App.config, with the
+// panels they are expected to have. A configuration that lacks one gives the
+// first layout with as many panels instead, or the geometry written here.
+struct LayoutChoice {
+    quint32 id;
+    std::vector<PanelGeometry> fallback;
+};
+
+const LayoutChoice kLayouts[] = {
+    {102, {{0, 0, 1, 0.75f, 0, 0, 0, 0}}}, // cover: photo with title space
+    {401, {{0, 0, 1, 0.5f, 1, 1, -2, -1.5f}, {0, 0.5f, 1, 0.5f, 1, 0.5f, -2, -1.5f}}},
+    {501,
+     {{0, 0, 1, 0.4f, 1, 1, -2, -1.5f},
+      {0, 0.4f, 0.5f, 0.6f, 1, 0.5f, -1.5f, -1.5f},
+      {0.5f, 0.4f, 0.5f, 0.6f, 0.5f, 0.5f, -1.5f, -1.5f}}},
+    {404, {{0, 0, 0.6f, 0.6f, 1, 1, -1.5f, -1.5f}, {0.2f, 0.6f, 0.8f, 0.4f, 0.5f, 0.5f, -1.5f, -1.5f}}},
+};
+
+const CLayout *FindLayout(quint32 id, int panelCount)
+{
+    const CLayoutTemplates *templates = ApplicationConfig().LayoutTemplates();
+    if (!templates)
+        return nullptr;
+    const CLayout *sameCount = nullptr;
+    for (const auto &layoutTemplate : templates->Templates()) {
+        for (int i = 0; i < layoutTemplate->LayoutCount(); ++i) {
+            const CLayout *layout = layoutTemplate->LayoutAt(i);
+            if (layout->Id() == id && layout->PanelCount() == panelCount)
+                return layout;
+            if (!sameCount && layout->PanelCount() == panelCount)
+                sameCount = layout;
+        }
+    }
+    return sameCount;
+}
+
+std::unique_ptr<CPhotoPanel> PanelFrom(const PanelGeometry &g)
+{
+    auto panel = std::make_unique<CPhotoPanel>();
+    const std::pair<const char *, float> attributes[] = {
+        {"left", g.left}, {"top", g.top}, {"width", g.width}, {"height", g.height},
+        {"LM", g.LM},     {"TM", g.TM},   {"RM", g.RM},       {"BM", g.BM},
+    };
+    for (const auto &[name, value] : attributes)
+        panel->SetAttribute(QString::fromLatin1(name), QString::number(value));
+    return panel;
+}
 
 // The pages as the page collection writes them: page settings, the layout
 // with its panels, and the widgets.
@@ -404,21 +460,6 @@ public:
     std::vector<SamplePage> m_pages;
 };
 
-std::unique_ptr<CPhotoPanel> MakePanel(const PanelGeometry &g, const QString &photo)
-{
-    auto panel = std::make_unique<CPhotoPanel>();
-    const std::pair<const char *, float> attributes[] = {
-        {"left", g.left}, {"top", g.top}, {"width", g.width}, {"height", g.height},
-        {"LM", g.LM},     {"TM", g.TM},   {"RM", g.RM},       {"BM", g.BM},
-    };
-    for (const auto &[name, value] : attributes)
-        panel->SetAttribute(QString::fromLatin1(name), QString::number(value));
-    // Left unfitted: the program fits each photo to its panel when it first
-    // draws the page, whatever the canvas size.
-    panel->SetPhoto(photo);
-    return panel;
-}
-
 int Fail(const char *what, const QString &detail)
 {
     std::fprintf(stderr, "make_sample: %s %s\n", what, qUtf8Printable(detail));
@@ -434,9 +475,13 @@ int main(int argc, char *argv[])
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    if (argc != 2)
-        return Fail("usage:", QStringLiteral("make_sample OUTPUT_LOCATION"));
-    const QString location = QString::fromLocal8Bit(argv[1]);
+    if (argc != 3)
+        return Fail("usage:", QStringLiteral("make_sample APP_CONFIG OUTPUT_LOCATION"));
+    const QString location = QString::fromLocal8Bit(argv[2]);
+    QString reason;
+    if (!LoadApplicationConfig(QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath(), &reason))
+        std::fprintf(stderr, "make_sample: no layouts from the configuration (%s); using its own\n",
+                     qUtf8Printable(reason));
     const QString album = QStringLiteral("Holiday");
 
     // Start from nothing: an older sample would make the project file exist.
@@ -471,29 +516,30 @@ int main(int argc, char *argv[])
         photos.AddPhoto(imported);
     }
 
-    // Four pages: a cover with a title, two landscapes stacked, a large view
-    // over two small ones, and two portraits side by side.
-    const std::vector<std::pair<unsigned, std::vector<PanelGeometry>>> layouts = {
-        {1, {{0, 0, 1, 1, 1, 1, -2, -2}}},
-        {2, {{0, 0, 1, 0.5f, 1, 1, -2, -1.5f}, {0, 0.5f, 1, 0.5f, 1, 0.5f, -2, -1.5f}}},
-        {3,
-         {{0, 0, 1, 0.6f, 1, 1, -2, -1.5f},
-          {0, 0.6f, 0.5f, 0.4f, 1, 0.5f, -1.5f, -1.5f},
-          {0.5f, 0.6f, 0.5f, 0.4f, 0.5f, 0.5f, -1.5f, -1.5f}}},
-        {4, {{0, 0, 0.5f, 1, 1, 1, -1.5f, -2}, {0.5f, 0, 0.5f, 1, 0.5f, 1, -1.5f, -2}}},
-    };
+    // Four pages: a cover with a title, two landscapes stacked, a landscape
+    // over two portraits, and a portrait with a landscape below. Photos are
+    // left unfitted: the program fits each to its panel when it first draws
+    // the page, whatever the canvas size.
     CSamplePages pages;
     int next = 0;
-    for (const auto &[id, geometry] : layouts) {
+    for (const LayoutChoice &choice : kLayouts) {
         SamplePage page;
-        page.layoutId = id;
         page.snapshotPath = project.NewPagePath();
-        for (const PanelGeometry &g : geometry)
-            page.photoPanels.push_back(MakePanel(g, photos.PhotoAt(next++)));
+        if (const CLayout *layout = FindLayout(choice.id, int(choice.fallback.size()))) {
+            page.layoutId = layout->Id();
+            for (const auto &panel : layout->Panels())
+                page.photoPanels.push_back(panel->Clone());
+        } else {
+            page.layoutId = choice.id;
+            for (const PanelGeometry &g : choice.fallback)
+                page.photoPanels.push_back(PanelFrom(g));
+        }
+        for (auto &panel : page.photoPanels)
+            panel->SetPhoto(photos.PhotoAt(next++));
         pages.m_pages.push_back(std::move(page));
     }
     // The night sky is brightened a little in the Image Editor.
-    CPhotoPanel &night = *pages.m_pages[2].photoPanels[1];
+    CPhotoPanel &night = *pages.m_pages[3].photoPanels[0];
     night.SetBrightness(3);
     night.SetContrast(23);
     night.SetSaturation(24);
@@ -501,12 +547,13 @@ int main(int argc, char *argv[])
     auto title = std::make_unique<CWText>();
     const QSize pageSize(kPageWidth, kPageHeight);
     title->RecordScale(pageSize, pageSize);
-    title->SetRect({100, 80, kPageWidth - 100, 160});
+    // In the space below the cover photo.
+    title->SetRect({100, kPageHeight * 3 / 4 + 60, kPageWidth - 100, kPageHeight * 3 / 4 + 160});
     title->SetFontName(QStringLiteral("Arial"));
     title->SetFontSize(40);
     title->SetBold(true);
     title->SetAlignStyle(CWText::AlignCentre);
-    title->SetForeColor(0xFFFFFFFF);
+    title->SetForeColor(kFrameColour);
     title->SetText(QStringLiteral("Summer Holiday"));
     pages.m_pages[0].title = std::move(title);
 
