@@ -1,0 +1,355 @@
+#include "page/CPageRenderer.h"
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include <QFile>
+#include <QPainter>
+
+#include "app/CKestrineProject.h"
+#include "page/CBitmapHolder.h"
+#include "page/CImageCache.h"
+#include "page/CPageItem.h"
+#include "page/CPhotoPanel.h"
+#include "page/IPageOwner.h"
+#include "page/IWidgetCanvas.h"
+#include "publish/files/FileHelpers.h"
+#include "publish/files/PathHelpers.h"
+#include "ui/lumbric/CRenderEngine.h"
+
+namespace {
+
+constexpr quint32 kPanelFill = 0xFFFFFFFF;
+constexpr quint32 kPanelBorder = 0xFF808080;
+constexpr quint32 kHintColour = 0xFF000000;
+constexpr quint32 kSelectionRed = 0xFFFF0000;
+constexpr QRgb kThumbnailGrey = 0xFF646464; // RGB(100, 100, 100)
+const QSize kCanvasLessThumbnailArea(400, 400);
+
+// The page's colours fill opaque bitmaps: alpha does not apply.
+QColor Opaque(quint32 argb) { return QColor::fromRgb(QRgb(argb | 0xFF000000)); }
+
+// The frame along the area's edges, FrameSize pixels wide, inside the area.
+void DrawFrame(QPainter &painter, const QSize &area, const CPageItem &page)
+{
+    if (page.FrameSize() > 0)
+        CRenderEngine::DrawRect(&painter, QRect(QPoint(0, 0), area), page.FrameSize(), page.FrameColor());
+}
+
+// A panel without a photo: white, the grey one-pixel border along the
+// inside of R (one pixel narrower and lower), and a centred hint in black
+// Arial 12 points.
+void DrawEmptyPanel(QPainter &painter, const FloatRect &r, const QString &hint)
+{
+    const QRectF rect = r.ToRectF();
+    painter.fillRect(rect, QColor::fromRgba(kPanelFill));
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(12);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgba(kHintColour));
+    painter.drawText(rect, Qt::AlignCenter, hint);
+    painter.restore();
+}
+
+void DrawPanelBorder(QPainter &painter, const FloatRect &r)
+{
+    const int left = int(std::lround(r.x));
+    const int top = int(std::lround(r.y));
+    const int right = int(std::lround(r.x + r.width - 1));
+    const int bottom = int(std::lround(r.y + r.height - 1));
+    CRenderEngine::DrawRect(&painter, LumbricRect(left, top, right + 1, bottom + 1), 1, kPanelBorder);
+}
+
+void DrawSelectionMarks(QPainter &painter, const CPageItem &page, const QSize &area)
+{
+    const CPhotoPanel *panel = page.SelectedPanel();
+    if (!panel)
+        return;
+    const FloatRect r = panel->PanelRect(page.FrameSize(), page.PannelMargin(), area.width(), area.height());
+    const int left = int(r.x), top = int(r.y);
+    const int right = int(std::ceil(r.x + r.width)), bottom = int(std::ceil(r.y + r.height));
+    const QRect outline = LumbricRect(left, top, right, bottom);
+    CRenderEngine::DrawRect(&painter, outline, 2, kSelectionRed);
+    if (panel->PhotoPath().isEmpty())
+        return;
+    // Two squares show which way the photo can be panned.
+    const QRect topLeft(left, top, 8, 8);
+    const QRect topRight(right - 8, top, 8, 8);
+    const QRect bottomRight(right - 8, bottom - 8, 8, 8);
+    if (panel->DragFlag()) {
+        CRenderEngine::DrawColor(&painter, topLeft, kSelectionRed);
+        CRenderEngine::DrawColor(&painter, topRight, kSelectionRed);
+    } else {
+        CRenderEngine::DrawColor(&painter, topRight, kSelectionRed);
+        CRenderEngine::DrawColor(&painter, bottomRight, kSelectionRed);
+    }
+}
+
+// The export's photo, decoded from the file (not the image cache, which
+// belongs to the user-interface thread).
+QImage LoadExportPhoto(const QString &path) { return CImageCache::LoadPhoto(path); }
+
+QSize CanvasClientSize(const CPageItem &page)
+{
+    const IWidgetCanvas *canvas = page.Canvas();
+    return canvas ? canvas->ClientSize() : QSize();
+}
+
+} // namespace
+
+CBitmapHolder &CPageRenderer::CanvasCache()
+{
+    static CBitmapHolder holder;
+    return holder;
+}
+
+CBitmapHolder &CPageRenderer::ExportBitmap()
+{
+    static CBitmapHolder holder;
+    return holder;
+}
+
+void CPageRenderer::RenderToCanvas(CPageItem &page, QPainter *device, const QRect &client)
+{
+    if (!device)
+        return;
+    const QSize area = client.size();
+    if (page.IsDropping() || page.IsPanning() || page.IsEraseArmed() || page.LayoutChanged()
+        || page.ContentChanged()) {
+        page.SetUseCanvasDirectly(false);
+        page.SetContentChanged(false);
+    }
+
+    CBitmapHolder &cache = CanvasCache();
+    const bool fits = cache.IsValid() && cache.Size() == area;
+    if (fits && page.UseCanvasDirectly()) {
+        device->drawImage(client.topLeft(), cache.Image());
+    } else {
+        page.SetUseCanvasDirectly(false);
+        bool everyPanel = false;
+        if (!fits) {
+            if (!cache.CreateSolid(area.width(), area.height(), page.BackgroundColor()))
+                return; // the next paint tries again
+            everyPanel = true;
+            page.Widgets().RescaleAll(page.PageSize(), area);
+        }
+
+        QStringList inUse;
+        {
+            QPainter painter(&cache.Image());
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+            painter.setRenderHint(QPainter::TextAntialiasing, true);
+            if (page.LayoutChanged() || page.SettingsChanged()) {
+                painter.fillRect(QRect(QPoint(0, 0), area), Opaque(page.BackgroundColor()));
+                page.SetLayoutChanged(false);
+                page.SetSettingsChanged(false);
+            }
+            DrawFrame(painter, area, page);
+
+            // While a photo is dropped, panned or erased only its panel
+            // changes; the cache keeps the others.
+            const CPhotoPanel *selected = page.SelectedPanel();
+            const bool onlySelected = selected && !everyPanel
+                                      && (page.IsDropping() || page.IsPanning() || page.IsEraseArmed());
+            for (const std::unique_ptr<CPhotoPanel> &slot : page.Layout().Panels()) {
+                CPhotoPanel *panel = slot.get();
+                if (!panel)
+                    continue;
+                if (onlySelected && panel != selected) {
+                    if (!panel->PhotoPath().isEmpty())
+                        inUse.append(panel->PhotoPath());
+                    continue;
+                }
+                const FloatRect r = panel->PanelRect(page.FrameSize(), page.PannelMargin(), area.width(),
+                                                     area.height());
+                if (!panel->PhotoPath().isEmpty()) {
+                    const QImage *photo = CImageCache::Instance().Get(panel->PhotoPath());
+                    if (photo && !photo->isNull()) {
+                        panel->DrawPhoto(painter, r, *photo, page.BackgroundColor(), page.PannelMargin(),
+                                         PhotoDrawVariant::Screen);
+                        inUse.append(panel->PhotoPath());
+                    } else {
+                        // Unreadable now: the panel lets the photo go and
+                        // shows its placeholder at once.
+                        panel->SetPhoto(QString());
+                    }
+                }
+                if (panel->PhotoPath().isEmpty())
+                    DrawEmptyPanel(painter, r, QStringLiteral("Drag and Drop photo here"));
+                DrawPanelBorder(painter, r);
+            }
+        }
+        device->drawImage(client.topLeft(), cache.Image());
+
+        if (cache.IsValid())
+            page.SetUseCanvasDirectly(cache.SaveToFile(page.Path(), CBitmapHolder::kBmp));
+        RefreshThumbnail(page, cache.Image());
+        CImageCache::Instance().Prune(inUse);
+    }
+
+    device->save();
+    device->translate(client.topLeft());
+    DrawSelectionMarks(*device, page, area);
+    page.Widgets().DrawAll(device);
+    device->restore();
+}
+
+void CPageRenderer::RenderPlaceholders(const CPageItem &page, QPainter *device, const QRect &rect)
+{
+    if (!device)
+        return;
+    const QSize area = rect.size();
+    device->save();
+    device->translate(rect.topLeft());
+    device->setRenderHint(QPainter::TextAntialiasing, true);
+    device->fillRect(QRect(QPoint(0, 0), area), Opaque(page.BackgroundColor()));
+    DrawFrame(*device, area, page);
+    for (const std::unique_ptr<CPhotoPanel> &panel : page.Layout().Panels()) {
+        if (!panel)
+            continue;
+        const FloatRect r = panel->PanelRect(page.FrameSize(), page.PannelMargin(), area.width(), area.height());
+        DrawEmptyPanel(*device, r, QStringLiteral("Drag photo to here"));
+        DrawPanelBorder(*device, r);
+    }
+    device->restore();
+}
+
+bool CPageRenderer::RenderNewPageThumbnail(CPageItem &page)
+{
+    QSize area = CanvasClientSize(page);
+    if (!page.Canvas())
+        area = kCanvasLessThumbnailArea;
+    CBitmapHolder holder;
+    if (!holder.CreateSolid(area.width(), area.height(), page.BackgroundColor()))
+        return false;
+    {
+        QPainter painter(&holder.Image());
+        RenderPlaceholders(page, &painter, QRect(QPoint(0, 0), area));
+    }
+    RefreshThumbnail(page, holder.Image());
+    holder.Release();
+    return true;
+}
+
+QImage CPageRenderer::MakeThumbnail(const QImage &bitmap, const QSize &box)
+{
+    if (bitmap.isNull() || box.isEmpty())
+        return {};
+    QImage thumbnail(box, QImage::Format_RGB32);
+    thumbnail.fill(kThumbnailGrey);
+    const QSize fitted = bitmap.size().scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QImage scaled = bitmap.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QPainter painter(&thumbnail);
+    painter.drawImage(QPoint((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2), scaled);
+    return thumbnail;
+}
+
+void CPageRenderer::RefreshThumbnail(CPageItem &page, const QImage &bitmap)
+{
+    page.SetThumbnail(MakeThumbnail(bitmap, page.ThumbnailSize()));
+    page.RefreshListItem();
+}
+
+void CPageRenderer::PrepareExportBitmap(const CPageItem &page)
+{
+    CBitmapHolder &bitmap = ExportBitmap();
+    if (bitmap.IsValid() && bitmap.Size() == page.PageSize())
+        return;
+    bitmap.CreateSolid(page.PageWidth(), page.PageHeight(), page.BackgroundColor());
+}
+
+void CPageRenderer::RenderExport(CPageItem &page, QImage &image)
+{
+    const QSize area = image.size();
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    painter.fillRect(QRect(QPoint(0, 0), area), Opaque(page.BackgroundColor()));
+    DrawFrame(painter, area, page);
+
+    for (const std::unique_ptr<CPhotoPanel> &slot : page.Layout().Panels()) {
+        CPhotoPanel *panel = slot.get();
+        if (!panel || panel->PhotoPath().isEmpty())
+            continue;
+        const FloatRect r = panel->PanelRect(page.FrameSize(), page.PannelMargin(), area.width(), area.height());
+        const QImage photo = LoadExportPhoto(panel->PhotoPath());
+        if (photo.isNull()) {
+            panel->SetPhoto(QString());
+            continue;
+        }
+        painter.save();
+        panel->DrawPhoto(painter, r, photo, page.BackgroundColor(), page.PannelMargin(), PhotoDrawVariant::Export);
+        painter.restore();
+    }
+
+    // Widgets are drawn at page scale from copies, so the page's own widgets
+    // keep their canvas geometry exactly and the canvas is not touched from
+    // the publish worker.
+    const std::vector<std::unique_ptr<CWidget>> widgets = page.Widgets().CloneAll();
+    for (const std::unique_ptr<CWidget> &widget : widgets) {
+        widget->Rescale(page.PageSize(), page.PageSize());
+        widget->SetHideSelection(true);
+        widget->Draw(&painter);
+    }
+}
+
+QString CPageRenderer::ExtensionOf(int format)
+{
+    switch (format) {
+    case CBitmapHolder::kBmp: return QStringLiteral(".bmp");
+    case CBitmapHolder::kGif: return QStringLiteral(".gif");
+    case CBitmapHolder::kPng: return QStringLiteral(".png");
+    case CBitmapHolder::kTiff: return QStringLiteral(".tif");
+    case CBitmapHolder::kTga: return QStringLiteral(".tga");
+    default: return QStringLiteral(".jpg");
+    }
+}
+
+int CPageRenderer::WrittenFormatOf(int format)
+{
+    switch (format) {
+    case CBitmapHolder::kBmp:
+    case CBitmapHolder::kGif:
+    case CBitmapHolder::kPng:
+    case CBitmapHolder::kTiff:
+    case CBitmapHolder::kTga:
+        return format;
+    default:
+        return CBitmapHolder::kJpeg;
+    }
+}
+
+bool CPageRenderer::ExportPageTo(CPageItem &page, const QString &path, int format)
+{
+    CBitmapHolder &bitmap = ExportBitmap();
+    if (!bitmap.IsValid() || path.isEmpty())
+        return false;
+    RenderExport(page, bitmap.Image());
+
+    if (QFile::exists(path) && !QFile::remove(path))
+        return false;
+    if (!EnsureFolder(GetFolderOf(path)) || !CreateEmptyFile(path))
+        return false;
+    if (bitmap.SaveToFile(path, WrittenFormatOf(format)))
+        return true;
+    // A half-written or empty file is no page image.
+    QFile::remove(path);
+    return false;
+}
+
+bool CPageRenderer::ExportPage(CPageItem &page)
+{
+    const CKestrineProject *project = page.Project();
+    const int index = page.ListIndex();
+    if (!project || index < 0)
+        return false;
+    QString folder = project->PublishLocation();
+    if (folder.isEmpty())
+        return false;
+    EnsureTrailingSeparator(folder);
+    const int format = project->PublishImageFormat();
+    const QString path = folder + QStringLiteral("Images/") + QString::number(index + 1) + ExtensionOf(format);
+    return ExportPageTo(page, path, format);
+}
