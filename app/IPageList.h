@@ -8,6 +8,8 @@
 // project folder (CKestrineProject::ToStoredPath / FromStoredPath) and can
 // ask it for a fresh snapshot path (NewPagePath) when a stored one is gone.
 
+#include <QJsonObject>
+
 #include <pugixml.hpp>
 
 class CKestrineProject;
@@ -19,4 +21,7 @@ public:
     virtual void SaveAll(pugi::xml_node pages, const CKestrineProject &project) = 0;
     // Reads the "Page" children of pages and adds one page for each.
     virtual void LoadAll(pugi::xml_node pages, CKestrineProject &project) = 0;
+    // Adds the pages to the project summary of `pagora info` (a "pages"
+    // key); a list that has nothing to say adds nothing.
+    virtual void AddToSummary(QJsonObject &summary) const { (void)summary; }
 };

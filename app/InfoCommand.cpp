@@ -1,10 +1,54 @@
+// `pagora info PROJECT.kst`: opens a project without a window and prints a
+// JSON summary of it on stdout (keys in README.md). A file that is not a
+// project gives one line on stderr and exit code 1.
+
 #include <cstdio>
 
+#include <QJsonDocument>
 #include <QStringList>
 
-// Replaced by the project summary.
-int RunInfoCommand(const QStringList &)
+#include "app/AppStartup.h"
+#include "app/CKestrineProject.h"
+#include "app/IPageList.h"
+#include "app/IPhotoList.h"
+
+namespace {
+
+// The pages as far as the summary needs them: nothing yet beyond what the
+// project reads itself.
+class CSummaryPageList final : public IPageList {
+public:
+    void SaveAll(pugi::xml_node, const CKestrineProject &) override {}
+    void LoadAll(pugi::xml_node, CKestrineProject &) override {}
+};
+
+} // namespace
+
+int RunInfoCommand(const QStringList &args)
 {
-    std::fprintf(stderr, "pagora info: not available in this build\n");
-    return 2;
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: pagora info PROJECT.kst\n");
+        return 2;
+    }
+    // The same start-up as the window, without touching the desktop's file
+    // associations; it reports its own failure.
+    StartupOptions options;
+    options.registerFileAssociation = false;
+    if (!StartApplication(options))
+        return 1;
+
+    CKestrineProject &project = CKestrineProject::Instance();
+    CPlainPhotoList photos;
+    CSummaryPageList pages;
+    int status = 0;
+    if (project.Open(&pages, args.first(), &photos)) {
+        QJsonObject summary = project.Summary(photos);
+        pages.AddToSummary(summary);
+        std::fputs(QJsonDocument(summary).toJson(QJsonDocument::Indented).constData(), stdout);
+    } else {
+        std::fprintf(stderr, "pagora info: %s\n", qUtf8Printable(project.ErrorString()));
+        status = 1;
+    }
+    ShutdownApplication();
+    return status;
 }
