@@ -53,6 +53,7 @@ async function launch(viewport = { width: 1280, height: 800 }) {
   });
   return {
     context,
+    profile,
     async close() {
       await context.close();
       fs.rmSync(profile, { recursive: true, force: true });
