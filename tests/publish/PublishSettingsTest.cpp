@@ -163,7 +163,7 @@ TEST_F(PublishSettingsTest, MissingLibraryGivesMinusOneAndKeepsTheCurrentFolder)
 
 TEST_F(PublishSettingsTest, ViewerLibraryWritesTheBrowserFilesIntoTheOutputFolder)
 {
-    const QString library = QStringLiteral(PAGORA_BIN_DIR "/libtessary.so");
+    const QString library = QStringLiteral(TESSARY_LIBRARY);
     ASSERT_TRUE(QFile::exists(library)) << "build the tessary target first";
     const QString before = QDir::currentPath();
     CPublish publish;

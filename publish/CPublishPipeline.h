@@ -1,0 +1,77 @@
+#pragma once
+
+// One publish run of the open album: renders every page on a worker thread
+// while a progress view polls it, then, back on the calling thread, writes
+// the viewer files and lays the output out as one of three types:
+//
+//   HTML   <location>HTML/  Images/n.jpg, setting.xml, main.swf, index.html,
+//                          the browser viewer (book.html) and the music copy
+//   EXE    <location>Orvane.exe, the Windows viewer with the book packed in
+//   PLAIN  <location>Plain/Images/n.<ext>
+//
+// The renderer writes pages below the project's publish location, so the run
+// points the project there for the time of the rendering and sets it back.
+// An EXE publish assembles the book in a staging folder in the temporary
+// folder and packs it through a temporary archive; both are removed whatever
+// happens.
+//
+// The window drives it with its progress dialog and the desktop opener; the
+// command line with a progress line on the terminal. Nothing here opens a
+// window: messages go through ShowMessage().
+
+#include <QString>
+
+#include "publish/PublishSettings.h"
+
+class CKestrineProject;
+class IPageExporter;
+class IResultOpener;
+class ITaskRunner;
+
+// What a run produced.
+struct PublishOutcome {
+    bool rendered = false; // every page went through the worker without cancel
+    bool complete = false; // the whole output is on disk
+    QString product;       // book.html, Orvane.exe or the Images folder
+    QString error;         // why the output is not complete; empty when it is
+};
+
+class CPublishPipeline {
+public:
+    CPublishPipeline(CKestrineProject &project, IPageExporter &pages, ITaskRunner &runner,
+                     IResultOpener &opener);
+
+    // Runs the whole publish. Shows "Publish failed!" where a user must be told.
+    PublishOutcome Publish(const PublishSettings &settings);
+
+    // The viewer library; CPublish::DefaultLibraryPath() unless set.
+    void SetLibraryPath(const QString &path) { m_libraryPath = path; }
+    // Where the EXE branch stages its files; QDir::tempPath() unless set.
+    void SetTempFolder(const QString &folder) { m_tempFolder = folder; }
+
+    // The name of the staging folder and its archive, in temp (which ends
+    // with '/'). The archive file is created empty; empty on failure.
+    static QString NewStagingFolder(const QString &temp);
+    static QString NewTemporaryArchive(const QString &temp);
+
+private:
+    bool RenderTo(const QString &folder, PublishOutcome &outcome);
+    // Writes setting.xml and the viewer files into folder; 0 on success, -1
+    // when the library could not be called, -2 when setting.xml failed.
+    int WriteViewerFiles(const QString &folder, const PublishSettings &settings,
+                         QString &error);
+    void PublishHtml(const QString &location, const PublishSettings &settings,
+                     PublishOutcome &outcome);
+    void PublishExe(const QString &location, PublishOutcome &outcome,
+                    const PublishSettings &settings);
+    void PublishPlain(const QString &location, const PublishSettings &settings,
+                      PublishOutcome &outcome);
+
+    CKestrineProject &m_project;
+    IPageExporter &m_pages;
+    ITaskRunner &m_runner;
+    IResultOpener &m_opener;
+    QString m_libraryPath;
+    QString m_tempFolder;
+    int m_failedPages = 0;
+};

@@ -1,0 +1,281 @@
+// The publish pipeline's three output branches, driven with pages that write
+// small stand-in images where the renderer would (below the project's
+// publish location at the time of the export).
+
+#include <functional>
+#include <memory>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "app/CKestrineProject.h"
+#include "app/base/CRecordingPrompt.h"
+#include "publish/CPublishPipeline.h"
+#include "publish/IPageExporter.h"
+#include "publish/IResultOpener.h"
+#include "publish/ITaskRunner.h"
+
+namespace {
+
+const QString kLibrary = QStringLiteral(TESSARY_LIBRARY);
+
+class CStandInPages final : public IPageExporter {
+public:
+    CStandInPages(const CKestrineProject &project, int count)
+        : m_project(project), m_count(count) {}
+    int PageCount() const override { return m_count; }
+    bool ExportPage(int index) override
+    {
+        if (exportHook)
+            exportHook(index);
+        locations.append(m_project.PublishLocation());
+        const char *ext = m_project.PublishImageFormat() == 4 ? ".png" : ".jpg";
+        const QString path = m_project.PublishLocation() + QStringLiteral("Images/")
+                             + QString::number(index + 1) + QLatin1String(ext);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write("page") == 4;
+    }
+    void ReleaseExportBitmap() override {}
+
+    std::function<void(int)> exportHook;
+    QStringList locations;
+
+private:
+    const CKestrineProject &m_project;
+    int m_count;
+};
+
+// Runs the task to its end on the test's thread, or cancels it once the
+// first page has been handed out.
+class CTestRunner final : public ITaskRunner {
+public:
+    void RunTask(ITaskable &task, TaskProgress &record) override
+    {
+        ++runs;
+        ASSERT_TRUE(task.Start());
+        while (!task.QueryStatus(&record)) {
+            if (cancelAfterFirstPage && record.percent > 0) {
+                record.cancelRequested = true;
+                task.QueryStatus(&record);
+                task.Stop();
+                return;
+            }
+            QThread::msleep(1);
+        }
+    }
+    bool cancelAfterFirstPage = false;
+    int runs = 0;
+};
+
+class CRecordingOpener final : public IResultOpener {
+public:
+    void OpenResult(const QString &open, const QString &product) override
+    {
+        opened.append(open);
+        products.append(product);
+    }
+    QStringList opened;
+    QStringList products;
+};
+
+QStringList FilesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+class PublishPipelineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(albums.isValid() && temp.isValid());
+        ASSERT_TRUE(project.Create(albums.path(), QStringLiteral("Trip")));
+        project.SetPageWidth(640);
+        project.SetPageHeight(480);
+        location = project.PublishLocation();
+        project.SetModified(false);
+    }
+
+    PublishOutcome Publish(PublishType type, int pageCount, const QString &library = kLibrary)
+    {
+        pages = std::make_unique<CStandInPages>(project, pageCount);
+        if (hook)
+            pages->exportHook = hook;
+        CPublishPipeline pipeline(project, *pages, runner, opener);
+        pipeline.SetLibraryPath(library);
+        pipeline.SetTempFolder(temp.path());
+        settings.type = type;
+        return pipeline.Publish(settings);
+    }
+
+    QTemporaryDir albums;
+    QTemporaryDir temp;
+    CKestrineProject project;
+    QString location;
+    PublishSettings settings;
+    std::unique_ptr<CStandInPages> pages;
+    std::function<void(int)> hook;
+    CTestRunner runner;
+    CRecordingOpener opener;
+    CRecordingPrompt prompt;
+};
+
+TEST_F(PublishPipelineTest, HtmlLaysTheBookOutInTheHtmlFolderAndOpensTheBrowserViewer)
+{
+    ASSERT_TRUE(QFile::exists(kLibrary)) << "build the tessary target first";
+    const PublishOutcome outcome = Publish(PublishType::Html, 3);
+    EXPECT_TRUE(outcome.complete) << qPrintable(outcome.error);
+    const QString html = location + QStringLiteral("HTML/");
+    for (const char *name : {"Images/1.jpg", "Images/2.jpg", "Images/3.jpg", "setting.xml",
+                             "main.swf", "index.html", "book.html"})
+        EXPECT_TRUE(QFile::exists(html + QLatin1String(name))) << name;
+    EXPECT_EQ(pages->locations, QStringList(3, html));
+    EXPECT_EQ(project.PublishLocation(), location);
+    EXPECT_EQ(project.PublishImageFormat(), 3);
+    EXPECT_FALSE(project.IsModified()) << "the output folder swap is no change of the user's";
+    EXPECT_EQ(opener.opened, QStringList{html + QStringLiteral("book.html")});
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.Texts().join('|'));
+}
+
+TEST_F(PublishPipelineTest, PlainWritesOnlyThePageImagesInTheChosenFormat)
+{
+    settings.plainFormat = 4;
+    settings.autoOpen = false;
+    const PublishOutcome outcome = Publish(PublishType::Plain, 2);
+    EXPECT_TRUE(outcome.complete) << qPrintable(outcome.error);
+    EXPECT_EQ(FilesBelow(location),
+              (QStringList{"Plain", "Plain/Images", "Plain/Images/1.png", "Plain/Images/2.png"}));
+    EXPECT_EQ(project.PublishImageFormat(), 4);
+    EXPECT_TRUE(opener.opened.isEmpty()) << "Auto open was off";
+}
+
+TEST_F(PublishPipelineTest, ExeLeavesOnlyTheViewerProgramAndNoTemporaryFiles)
+{
+    ASSERT_TRUE(QFile::exists(kLibrary)) << "build the tessary target first";
+    settings.autoOpen = false; // the folder opens all the same
+    const PublishOutcome outcome = Publish(PublishType::Exe, 2);
+    EXPECT_TRUE(outcome.complete) << qPrintable(outcome.error);
+    EXPECT_EQ(FilesBelow(location), QStringList{"Orvane.exe"});
+    EXPECT_GT(QFileInfo(location + QStringLiteral("Orvane.exe")).size(), 1000);
+    EXPECT_EQ(FilesBelow(temp.path()), QStringList());
+    EXPECT_EQ(opener.opened, QStringList{location});
+    EXPECT_EQ(opener.products, QStringList{location + QStringLiteral("Orvane.exe")});
+    EXPECT_EQ(project.PublishLocation(), location);
+    // The pages were rendered into the staging folder in the temporary folder.
+    ASSERT_EQ(pages->locations.size(), 2);
+    EXPECT_TRUE(pages->locations[0].startsWith(QDir(temp.path()).absolutePath() + '/'));
+    EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.Texts().join('|'));
+}
+
+TEST_F(PublishPipelineTest, ExeFailureAfterRenderingIsToldAndCleanedUp)
+{
+    const PublishOutcome outcome =
+        Publish(PublishType::Exe, 2, albums.path() + QStringLiteral("/no/libtessary.so"));
+    EXPECT_TRUE(outcome.rendered);
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_TRUE(outcome.error.contains(QStringLiteral("libtessary.so")));
+    EXPECT_FALSE(QFile::exists(location + QStringLiteral("Orvane.exe")));
+    EXPECT_EQ(FilesBelow(temp.path()), QStringList());
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].text.startsWith(QStringLiteral("Publish failed!\n")));
+    EXPECT_EQ(prompt.messages[0].caption, QStringLiteral("Pagora"));
+    EXPECT_TRUE(opener.opened.isEmpty());
+}
+
+TEST_F(PublishPipelineTest, CancelAfterTheFirstPageWritesNothingMoreAndSaysSo)
+{
+    struct Case {
+        PublishType type;
+        QString written; // below the location, besides the first page
+    };
+    const Case cases[] = {
+        {PublishType::Html, QStringLiteral("HTML/Images/1.jpg")},
+        {PublishType::Exe, QString()},
+        {PublishType::Plain, QStringLiteral("Plain/Images/1.jpg")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.type));
+        QDir(location).removeRecursively();
+        QDir().mkpath(location);
+        prompt.messages.clear();
+        runner.cancelAfterFirstPage = true;
+        // Holds every page long enough for the runner to see the first one done.
+        hook = [](int) { QThread::msleep(30); };
+        const PublishOutcome outcome = Publish(c.type, 3);
+        EXPECT_FALSE(outcome.rendered);
+        EXPECT_FALSE(outcome.complete);
+        EXPECT_EQ(pages->locations.size(), 2) << "the page under way is finished, no more";
+        EXPECT_EQ(prompt.Texts(), QStringList{"Publish failed!"});
+        EXPECT_TRUE(opener.opened.isEmpty());
+        EXPECT_EQ(FilesBelow(temp.path()), QStringList());
+        EXPECT_EQ(project.PublishLocation(), location);
+        const QStringList files = FilesBelow(location);
+        EXPECT_FALSE(files.contains(QStringLiteral("HTML/setting.xml")));
+        EXPECT_FALSE(files.contains(QStringLiteral("Orvane.exe")));
+        if (!c.written.isEmpty()) {
+            EXPECT_TRUE(files.contains(c.written));
+        }
+    }
+}
+
+TEST_F(PublishPipelineTest, AlbumWithoutPagesFailsAsEachBranchDoes)
+{
+    struct Case {
+        PublishType type;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        // No images folder, so no settings.
+        {PublishType::Html, {"Publish failed!"}},
+        {PublishType::Exe, {"Publish failed!\nthe project has no pages"}},
+        {PublishType::Plain, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.type));
+        prompt.messages.clear();
+        const PublishOutcome outcome = Publish(c.type, 0);
+        EXPECT_TRUE(outcome.rendered);
+        EXPECT_FALSE(outcome.complete);
+        EXPECT_EQ(outcome.error, QStringLiteral("the project has no pages"));
+        EXPECT_EQ(prompt.Texts(), c.messages);
+        EXPECT_TRUE(opener.opened.isEmpty());
+        EXPECT_FALSE(QFile::exists(location + QStringLiteral("Orvane.exe")));
+        EXPECT_EQ(FilesBelow(temp.path()), QStringList());
+    }
+}
+
+TEST_F(PublishPipelineTest, LocationWithoutTrailingSeparatorStillGetsItsSubfolders)
+{
+    settings.location = albums.path() + QStringLiteral("/Out");
+    settings.autoOpen = false;
+    const PublishOutcome outcome = Publish(PublishType::Plain, 1);
+    EXPECT_TRUE(outcome.complete) << qPrintable(outcome.error);
+    EXPECT_TRUE(QFile::exists(albums.path() + QStringLiteral("/Out/Plain/Images/1.jpg")));
+    EXPECT_EQ(project.PublishLocation(), albums.path() + QStringLiteral("/Out/"));
+}
+
+TEST_F(PublishPipelineTest, HtmlWithoutTheViewerLibraryKeepsTheImagesAndReportsIncomplete)
+{
+    const PublishOutcome outcome =
+        Publish(PublishType::Html, 1, albums.path() + QStringLiteral("/no/libtessary.so"));
+    EXPECT_TRUE(outcome.rendered);
+    EXPECT_FALSE(outcome.complete);
+    EXPECT_TRUE(outcome.error.contains(QStringLiteral("libtessary.so")));
+    EXPECT_TRUE(QFile::exists(location + QStringLiteral("HTML/setting.xml")));
+    // The window says nothing here: the library's absence is not the user's doing.
+    EXPECT_TRUE(prompt.messages.isEmpty());
+}
+
+} // namespace
