@@ -226,6 +226,7 @@
     pageH: 0,
     flip: null,
     zoom: { s: 1, x: 0, y: 0 },
+    shift: 0,
   };
 
   const rtl = () => S.rightToLeft;
@@ -264,8 +265,36 @@
     if (page !== null) face.prepend(images.node(page));
   }
 
+  // A page alone in a spread (the cover, the last page of an even book) is
+  // brought to the middle of the window: the book slides by half a page.
+  function shiftOf(view) {
+    if (!state.spread) return 0;
+    const p = pagesOfView(view, S.pageCount, state.spread);
+    if ((p.near === null) === (p.far === null)) return 0;
+    const side = p.near === null ? 'far' : 'near';
+    return (placeOf(side) === 'right' ? -0.5 : 0.5) * state.pageW;
+  }
+
+  function applyShift(x) {
+    state.shift = x;
+    bookEl.style.transform = x ? 'translateX(' + x.toFixed(1) + 'px)' : '';
+  }
+
+  // Where the pages on show are, in stage pixels before any zoom.
+  function pagesBox() {
+    const single = state.spread && state.shift !== 0;
+    const lonelyRight = single && state.shift < 0;
+    return {
+      x: bookEl.offsetLeft + state.shift + (lonelyRight ? state.pageW : 0),
+      y: bookEl.offsetTop,
+      w: single ? state.pageW : bookEl.offsetWidth,
+      h: bookEl.offsetHeight,
+    };
+  }
+
   function render() {
     const p = current();
+    applyShift(shiftOf(state.view));
     setSlot(slots.far, p.far);
     if (state.spread) setSlot(slots.near, p.near);
     else setSlot(slots.near, null);
@@ -316,7 +345,7 @@
       height: state.pageH + 'px',
       left: Math.round((W - bookW) / 2) + 'px',
       top: Math.round((H - state.pageH) / 2) + 'px',
-      perspective: state.pageW * (spread ? 4 : 3) + 'px',
+      perspective: state.pageW * (spread ? 4 : 5) + 'px',
     });
     for (const side of ['near', 'far']) {
       const slot = slots[side];
@@ -343,6 +372,7 @@
     const from = current();
     const next = pagesOfView(to, S.pageCount, state.spread);
     const f = { dir, to, land: mainPage(to), progress: 0, raf: 0, target: null };
+    f.shift = [shiftOf(state.view), shiftOf(to)];
     let place;
     if (state.spread) {
       // The leaf is the page on the side we turn from; its back is the page
@@ -392,6 +422,7 @@
   function setProgress(p) {
     const f = state.flip;
     f.progress = p;
+    applyShift(f.shift[0] + (f.shift[1] - f.shift[0]) * p);
     const angle = f.angle(p);
     leaf.style.transform = 'rotateY(' + angle.toFixed(2) + 'deg)';
     const lift = Math.abs(angle) / (state.spread ? 180 : 90);
@@ -491,8 +522,9 @@
       if (size * z.s <= room) return (room - size * z.s) / 2 - start * z.s;
       return clamp(t, room - (start + size) * z.s, -start * z.s);
     };
-    z.x = axis(z.x, bookEl.offsetLeft, bookEl.offsetWidth, stage.clientWidth);
-    z.y = axis(z.y, bookEl.offsetTop, bookEl.offsetHeight, stage.clientHeight);
+    const box = pagesBox();
+    z.x = axis(z.x, box.x, box.w, stage.clientWidth);
+    z.y = axis(z.y, box.y, box.h, stage.clientHeight);
   }
 
   function setZoom(s, cx, cy) {
@@ -645,7 +677,7 @@
 
   // A click on the far page turns on, on the near page back.
   function clickAt(x) {
-    const left = bookEl.offsetLeft;
+    const left = bookEl.offsetLeft + state.shift;
     const width = bookEl.offsetWidth;
     if (x < left || x > left + width) return;
     const onRight = x >= left + width / 2;
@@ -1015,7 +1047,6 @@
   async function start() {
     const loaded = await loadSettings();
     if (loaded.error) {
-      app.classList.remove('loading');
       controlbar.hidden = true;
       showMessage(loaded.error);
       return;
@@ -1023,7 +1054,6 @@
     S = loaded.settings;
     applyLook();
     if (!S.pageCount) {
-      app.classList.remove('loading');
       controlbar.hidden = true;
       showMessage('This book has no pages.');
       return;
@@ -1035,7 +1065,6 @@
     state.page = clamp(asked !== null ? asked : rememberedPage() || 1, 1, S.pageCount);
     wireControls();
     layout();
-    app.classList.remove('loading');
     await Promise.all(visiblePages().map((n) => images.settled(n)));
     performance.mark('pagora-first-page');
     document.documentElement.dataset.ready = 'true';

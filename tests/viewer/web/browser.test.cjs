@@ -79,10 +79,19 @@ describe('browser viewer', () => {
       await page.keyboard.press(key);
       assert.deepEqual(await shownPages(page), expected, 'after ' + key);
     }
-    // The cover lies alone on the right of a left-to-right book.
+    // The cover is the right-hand page of a left-to-right book, and a page
+    // alone is shown in the middle of the window.
+    const centre = async (selector) => {
+      const box = await page.locator(selector).boundingBox();
+      return box.x + box.width / 2;
+    };
     await page.keyboard.press('Home');
     assert.deepEqual(await shownPages(page), [1]);
     assert.equal(await page.getAttribute('[data-side="far"]', 'data-place'), 'right');
+    assert.ok(Math.abs((await centre('[data-side="far"]')) - 640) <= 2);
+    await page.keyboard.press('End');
+    assert.deepEqual(await shownPages(page), [12]);
+    assert.ok(Math.abs((await centre('[data-side="near"]')) - 640) <= 2);
     await page.close();
   });
 
