@@ -17,6 +17,7 @@
 #include "app/CXMLSerializable.h"
 #include "page/CColourMatrix.h"
 #include "page/CImageCache.h"
+#include "page/CPageItem.h"
 #include "publish/files/PathHelpers.h"
 
 namespace {
@@ -415,6 +416,16 @@ bool CPhotoPanel::TurnPhotoFile(bool clockwise)
     m_sourceCalced = false;
     m_screenCache = ScreenCache();
     return true;
+}
+
+void CPhotoPanel::RotatePhotoFile(CPageItem &page, bool clockwise)
+{
+    if (!HasPhoto())
+        return;
+    TurnPhotoFile(clockwise); // an unreadable photo leaves the panel
+    m_sourceCalced = false;
+    page.SetUseCanvasDirectly(false);
+    page.RedrawNowWithSelection(this);
 }
 
 void CPhotoPanel::Save(pugi::xml_node panel, const CKestrineProject &project) const

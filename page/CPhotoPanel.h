@@ -24,6 +24,7 @@
 #include <pugixml.hpp>
 
 class CKestrineProject;
+class CPageItem;
 class QPainter;
 
 // A rectangle held in single precision, as panel geometry and source parts
@@ -134,6 +135,11 @@ public:
     // are present, otherwise the panel is left unadjusted.
     void Save(pugi::xml_node panel, const CKestrineProject &project) const;
     void Load(pugi::xml_node panel, const CKestrineProject &project);
+
+    // The "Rotate left" / "Rotate right" command on this panel of page:
+    // turns the photo file (TurnPhotoFile) and repaints the canvas at once
+    // with this panel shown selected. Nothing without a photo.
+    void RotatePhotoFile(CPageItem &page, bool clockwise);
 
     float Left() const { return m_left; }
     float Top() const { return m_top; }

@@ -1,0 +1,438 @@
+#include "page/CPageItem.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QThread>
+
+#include "app/CKestrineProject.h"
+#include "app/base/IUserPrompt.h"
+#include "page/CBitmapHolder.h"
+#include "page/CImageCache.h"
+#include "page/CPageRenderer.h"
+#include "page/CPhotoPanel.h"
+#include "page/CWText.h"
+#include "page/IPageOwner.h"
+#include "page/IWidgetCanvas.h"
+#include "publish/files/FileHelpers.h"
+
+namespace {
+
+const char *const kEraseQuestion =
+    "Are your sure to erase the panel, the photo in this panel will be cleared";
+
+bool OnUserInterfaceThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
+CPageItem::CPageItem(IPageOwner *owner, CKestrineProject *project)
+    : m_owner(owner)
+    , m_project(project)
+{
+}
+
+
+std::unique_ptr<CPageItem> CPageItem::Create(const CLayout *layout, IPageOwner *owner,
+                                             CKestrineProject *project, const QString &path,
+                                             const QSize &thumbnailSize, const Settings &settings)
+{
+    if (!layout || !owner || path.isEmpty())
+        return nullptr;
+    const int needed = settings.frameSize + 3 * settings.margin;
+    if (needed >= settings.pageSize.width() || needed >= settings.pageSize.height())
+        return nullptr;
+
+    auto page = std::make_unique<CPageItem>(owner, project);
+    page->CopyLayout(*layout);
+    page->m_thumbnailWidth = thumbnailSize.width();
+    page->m_thumbnailHeight = thumbnailSize.height();
+    page->m_path = path;
+    page->m_pageWidth = settings.pageSize.width();
+    page->m_pageHeight = settings.pageSize.height();
+    page->m_backgroundColor = settings.backgroundColor;
+    page->m_frameSize = settings.frameSize;
+    page->m_pannelMargin = settings.margin;
+    page->m_frameColor = settings.frameColor;
+
+    bool madeFile = false;
+    if (!IsExistingFile(path)) {
+        if (!CreateEmptyFile(path))
+            return nullptr;
+        madeFile = true;
+    }
+    if (!page->RenderPlaceholderThumbnail()) {
+        if (madeFile)
+            QFile::remove(path);
+        return nullptr;
+    }
+    return page;
+}
+
+void CPageItem::CopyLayout(const CLayout &layout)
+{
+    if (&layout == &m_layout)
+        return;
+    m_layout.ClearPanels();
+    m_layout.CopyFrom(layout);
+}
+
+void CPageItem::Save(pugi::xml_node element) const
+{
+    if (QLatin1String(element.name()) != QLatin1String("Page"))
+        return;
+    using XmlValue::Append;
+    Append(element, "File", m_project ? m_project->ToStoredPath(m_path) : m_path);
+    Append(element, "Activate", m_activate);
+    Append(element, "UseCanvasDirectly", m_useCanvasDirectly);
+    Append(element, "PageWidth", m_pageWidth);
+    Append(element, "PageHeight", m_pageHeight);
+    Append(element, "FrameColor", m_frameColor);
+    Append(element, "FrameSize", m_frameSize);
+    Append(element, "BackgroundColor", m_backgroundColor);
+    Append(element, "PannelMargin", m_pannelMargin);
+
+    if (m_layout.PanelCount() > 0) {
+        pugi::xml_node layout = element.append_child("Layout");
+        Append(layout, "ID", m_layout.Id());
+        for (const std::unique_ptr<CPhotoPanel> &panel : m_layout.Panels()) {
+            if (!panel)
+                continue;
+            if (m_project)
+                panel->Save(layout.append_child("Panel"), *m_project);
+        }
+    }
+    if (!m_widgets.IsEmpty()) {
+        pugi::xml_node widgets = element.append_child("Widgets");
+        for (const std::unique_ptr<CWidget> &widget : m_widgets)
+            widget->Save(widgets.append_child("Widget"));
+    }
+}
+
+void CPageItem::Load(pugi::xml_node element)
+{
+    if (QLatin1String(element.name()) != QLatin1String("Page") || !m_project)
+        return;
+    using namespace XmlValue;
+    m_activate = ToBool(element.attribute("Activate"));
+    m_useCanvasDirectly = ToBool(element.attribute("UseCanvasDirectly"));
+    m_pageWidth = ToInt(element.attribute("PageWidth"));
+    m_pageHeight = ToInt(element.attribute("PageHeight"));
+    m_frameColor = ToUInt(element.attribute("FrameColor"));
+    m_frameSize = ToInt(element.attribute("FrameSize"));
+    m_backgroundColor = ToUInt(element.attribute("BackgroundColor"));
+    m_pannelMargin = ToInt(element.attribute("PannelMargin"));
+
+    // The snapshot file is written on every deactivation and deleted with
+    // the page, so it must be this page's own file inside the project: a
+    // stored path that is gone, points elsewhere, or is already another
+    // page's key gets a fresh name and the page is drawn anew.
+    m_path = m_project->FromStoredPath(ToString(element.attribute("File")));
+    const bool usable = IsExistingFile(m_path) && m_project->IsInsideProjectFolder(m_path) &&
+                        (!m_owner || m_owner->IndexOfKey(m_path) < 0);
+    if (!usable) {
+        m_path = m_project->NewPagePath();
+        m_useCanvasDirectly = false;
+    }
+
+    m_selectedPanel = nullptr;
+    m_layout.ClearPanels();
+    if (pugi::xml_node layout = element.child("Layout")) {
+        m_layout.SetId(ToUInt(layout.attribute("ID")));
+        for (pugi::xml_node node : layout.children("Panel")) {
+            auto panel = std::make_unique<CPhotoPanel>();
+            panel->Load(node, *m_project);
+            m_layout.AppendPanel(std::move(panel));
+        }
+    }
+
+    const QSize box = m_owner ? m_owner->ThumbnailSize() : QSize();
+    m_thumbnailWidth = box.width();
+    m_thumbnailHeight = box.height();
+    if (m_useCanvasDirectly) {
+        m_contentChanged = false;
+        m_layoutChanged = false;
+        m_settingsChanged = false;
+        if (!ThumbnailFromSnapshot())
+            m_useCanvasDirectly = false;
+    } else {
+        RenderPlaceholderThumbnail();
+    }
+
+    m_widgets.DeleteAll();
+    if (pugi::xml_node widgets = element.child("Widgets")) {
+        for (pugi::xml_node node : widgets.children("Widget")) {
+            if (ToString(node.attribute("Type")) != QLatin1String("WidgetText"))
+                continue;
+            auto text = std::make_unique<CWText>();
+            text->SetCanvas(Canvas());
+            text->Load(node);
+            m_widgets.Append(std::move(text));
+        }
+    }
+}
+
+void CPageItem::ApplyLayout(const CLayout &layout)
+{
+    const CLayout copy(layout); // the argument may be this page's own layout
+    m_selectedPanel = nullptr;
+    m_layout.ClearPanels();
+    CopyLayout(copy);
+    m_layoutChanged = true;
+    RenderPlaceholderThumbnail();
+    InvalidateCanvas();
+    RefreshListItem();
+}
+
+void CPageItem::ApplyProjectSettings(const CKestrineProject &project)
+{
+    bool changed = false;
+    bool refit = false;
+    const auto take = [&changed](auto &field, auto value) {
+        if (field != value) {
+            field = value;
+            changed = true;
+            return true;
+        }
+        return false;
+    };
+    refit |= take(m_pageWidth, project.PageWidth());
+    refit |= take(m_pageHeight, project.PageHeight());
+    refit |= take(m_frameSize, project.FrameSize());
+    take(m_pannelMargin, project.PanelMargin());
+    take(m_backgroundColor, project.BackgroundColor());
+    take(m_frameColor, project.FrameColor());
+
+    if (changed) {
+        m_useCanvasDirectly = false;
+        m_settingsChanged = true;
+        if (refit) {
+            for (const std::unique_ptr<CPhotoPanel> &panel : m_layout.Panels())
+                panel->SetSourceCalced(false);
+        }
+        if (m_owner)
+            m_owner->SelectPage(m_path);
+        RedrawCanvasNow();
+        RefreshListItem();
+    }
+    PostPageChanged();
+}
+
+CPhotoPanel *CPageItem::PanelAt(const QPointF &point, const QSize &area) const
+{
+    const float px = float(point.x());
+    const float py = float(point.y());
+    for (const std::unique_ptr<CPhotoPanel> &panel : m_layout.Panels()) {
+        if (panel &&
+            panel->PanelRect(m_frameSize, m_pannelMargin, area.width(), area.height()).Contains(px, py))
+            return panel.get();
+    }
+    return nullptr;
+}
+
+void CPageItem::SelectPanel(CPhotoPanel *panel)
+{
+    if (panel != m_selectedPanel) {
+        m_selectedPanel = panel;
+        RedrawCanvasNow();
+    }
+    PostPageChanged();
+}
+
+int CPageItem::DropPhoto(const QPoint &pagePoint, const QString &photo)
+{
+    CPhotoPanel *panel = PanelAt(pagePoint, PageSize());
+    if (!panel)
+        return -1;
+    panel->Reset();
+    panel->SetPhoto(photo);
+
+    m_dropping = true;
+    m_selectedPanel = panel;
+    RedrawCanvasNow();
+    RefreshThumbnailFromCanvasCache();
+    RefreshListItem();
+    m_dropping = false;
+    PostPageChanged();
+
+    for (int i = 0; i < m_layout.PanelCount(); ++i) {
+        if (m_layout.PanelAt(i) == panel)
+            return i;
+    }
+    return -1;
+}
+
+void CPageItem::SwapPhotos(CPhotoPanel *target, CPhotoPanel *source)
+{
+    if (!target || !source || target == source)
+        return;
+    // Only panels of this page: a panel from elsewhere may be gone already.
+    bool targetHere = false, sourceHere = false;
+    for (const std::unique_ptr<CPhotoPanel> &panel : m_layout.Panels()) {
+        targetHere = targetHere || panel.get() == target;
+        sourceHere = sourceHere || panel.get() == source;
+    }
+    if (!targetHere || !sourceHere)
+        return;
+
+    const QString targetPhoto = target->PhotoPath();
+    const QString sourcePhoto = source->PhotoPath();
+    target->SetPhoto(sourcePhoto);
+    source->SetPhoto(targetPhoto);
+    target->SetSourceCalced(false);
+    source->SetSourceCalced(false);
+    m_useCanvasDirectly = false;
+    m_settingsChanged = true;
+    RedrawCanvasNow();
+    RefreshThumbnailFromCanvasCache();
+    RefreshListItem();
+    PostPageChanged();
+}
+
+void CPageItem::ErasePanel(CPhotoPanel *panel)
+{
+    if (!panel)
+        return;
+    if (ShowMessage(QString::fromLatin1(kEraseQuestion), PromptButtons::YesNo,
+                    PromptIcon::Question) != PromptAnswer::Yes)
+        return;
+    panel->Reset();
+    m_contentChanged = true;
+    RedrawCanvasNow();
+    RefreshThumbnailFromCanvasCache();
+    RefreshListItem();
+    if (panel == m_selectedPanel)
+        SelectPanel(nullptr);
+    PostPageChanged();
+}
+
+void CPageItem::ClearPhotos()
+{
+    for (const std::unique_ptr<CPhotoPanel> &panel : m_layout.Panels())
+        panel->SetPhoto(QString());
+    PostPageChanged();
+}
+
+QStringList CPageItem::PhotoPaths() const
+{
+    QStringList paths;
+    for (const std::unique_ptr<CPhotoPanel> &panel : m_layout.Panels())
+        paths.append(panel->PhotoPath());
+    return paths;
+}
+
+void CPageItem::RedrawNowWithSelection(CPhotoPanel *panel)
+{
+    CPhotoPanel *previous = m_selectedPanel;
+    m_selectedPanel = panel;
+    RedrawCanvasNow();
+    m_selectedPanel = previous;
+}
+
+int CPageItem::ListIndex() const
+{
+    return m_owner ? m_owner->IndexOfKey(m_path) : -1;
+}
+
+void CPageItem::RefreshListItem() const
+{
+    if (m_owner)
+        m_owner->RefreshPage(m_path);
+}
+
+IWidgetCanvas *CPageItem::Canvas() const
+{
+    return m_owner ? m_owner->Canvas() : nullptr;
+}
+
+void CPageItem::InvalidateCanvas(bool erase) const
+{
+    if (IWidgetCanvas *canvas = Canvas())
+        canvas->Invalidate(erase);
+}
+
+void CPageItem::RedrawCanvasNow() const
+{
+    if (IWidgetCanvas *canvas = Canvas())
+        canvas->RedrawNow();
+}
+
+void CPageItem::PostPageChanged() const
+{
+    if (m_owner && OnUserInterfaceThread())
+        m_owner->PostPageChanged();
+}
+
+CPageItem::~CPageItem()
+{
+    if (m_activate)
+        CPageRenderer::CanvasCache().Release();
+}
+
+void CPageItem::SetActive(bool active)
+{
+    CBitmapHolder &cache = CPageRenderer::CanvasCache();
+    if (!active) {
+        m_activate = false;
+        m_useCanvasDirectly = cache.IsValid() && cache.SaveToFile(m_path, CBitmapHolder::kBmp);
+        cache.Release();
+        CImageCache::Instance().Clear();
+        return;
+    }
+    if (m_activate)
+        return;
+    m_activate = true;
+    if (m_useCanvasDirectly) {
+        const QImage snapshot = CImageCache::LoadPhoto(m_path);
+        m_useCanvasDirectly = !snapshot.isNull() && cache.Attach(snapshot);
+    }
+    InvalidateCanvas();
+    RefreshListItem();
+    PostPageChanged();
+}
+
+void CPageItem::RemoveFiles()
+{
+    CBitmapHolder &cache = CPageRenderer::CanvasCache();
+    if (cache.IsValid())
+        cache.Release();
+    ClearPhotos();
+    CImageCache::Instance().Clear();
+    if (!m_path.isEmpty() && (!m_project || m_project->IsInsideProjectFolder(m_path)))
+        QFile::remove(m_path);
+    PostPageChanged();
+}
+
+void CPageItem::TakeFreshPath()
+{
+    m_path = m_project ? m_project->NewPagePath() : QString();
+    m_useCanvasDirectly = false;
+}
+
+bool CPageItem::RenderPlaceholderThumbnail()
+{
+    // A list without a thumbnail box (the command line) wants none.
+    if (ThumbnailSize().isEmpty())
+        return true;
+    return CPageRenderer::RenderNewPageThumbnail(*this);
+}
+
+void CPageItem::RefreshThumbnailFromCanvasCache()
+{
+    const CBitmapHolder &cache = CPageRenderer::CanvasCache();
+    if (cache.IsValid() && !ThumbnailSize().isEmpty())
+        CPageRenderer::RefreshThumbnail(*this, cache.Image());
+}
+
+bool CPageItem::ThumbnailFromSnapshot()
+{
+    CBitmapHolder snapshot;
+    if (!snapshot.LoadFromImageStore(m_path))
+        return false;
+    if (!ThumbnailSize().isEmpty())
+        CPageRenderer::RefreshThumbnail(*this, snapshot.Image());
+    snapshot.Release();
+    return true;
+}
