@@ -159,6 +159,35 @@ describe('browser viewer', () => {
     await page.close();
   });
 
+  it('turns by swipe and zooms by pinch on a touch screen', async () => {
+    const { page } = await openBook(browser.context, books.basic, '?page=5');
+    const cdp = await browser.context.newCDPSession(page);
+    const touch = (type, points) =>
+      cdp.send('Input.dispatchTouchEvent', { type, touchPoints: points.map(([x, y], id) => ({ x, y, id })) });
+    const swipe = async (from, to) => {
+      await touch('touchStart', [[from, 400]]);
+      for (let i = 1; i <= 10; i++) await touch('touchMove', [[from + ((to - from) * i) / 10, 400]]);
+      await touch('touchEnd', []);
+    };
+    const pinch = async (from, to) => {
+      await touch('touchStart', [[640 - from / 2, 400], [640 + from / 2, 400]]);
+      for (let i = 1; i <= 8; i++) {
+        const d = from + ((to - from) * i) / 8;
+        await touch('touchMove', [[640 - d / 2, 400], [640 + d / 2, 400]]);
+      }
+      await touch('touchEnd', []);
+    };
+    await swipe(1000, 400);
+    assert.deepEqual(await shownPages(page), [6, 7]);
+    await pinch(100, 300);
+    assert.equal(await page.getAttribute('#book', 'data-zoom'), '3.00');
+    await pinch(300, 100);
+    assert.equal(await page.getAttribute('#book', 'data-zoom'), '1.00');
+    await swipe(300, 900);
+    assert.deepEqual(await shownPages(page), [4, 5]);
+    await page.close();
+  });
+
   it('jumps to a page from the thumbnail strip', async () => {
     const { page } = await openBook(browser.context, books.basic, '?page=5');
     assert.equal(await page.isVisible('#thumbs'), false);
