@@ -1,0 +1,128 @@
+// Publishing's rendering step: a 20-page album of 1200 x 900 pages, four
+// panels a page, each showing a 4000 x 3000 JPEG photo, exported page by
+// page (PrepareExportBitmap + ExportPage) as JPEG at quality 100. Reports
+// seconds per page. The album is made once in a temporary folder.
+//
+//   bench/export_bench [--benchmark_filter=...]
+
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QTemporaryDir>
+
+#include "app/CKestrineProject.h"
+#include "app/CLayout.h"
+#include "page/CBitmapHolder.h"
+#include "page/CPageItem.h"
+#include "page/CPageRenderer.h"
+#include "page/CPhotoPanel.h"
+#include "page/IPageOwner.h"
+
+namespace {
+
+constexpr int kPages = 20;
+constexpr int kPhotos = 8;
+
+// Photo-like content (smooth shading with fine detail) so the JPEG decoder
+// does realistic work.
+QImage MakePhoto(int seed)
+{
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            const int noise = ((x * 7 + y * 13 + seed * 101) ^ (x >> 3)) & 0x1F;
+            line[x] = qRgb((x / 16 + seed * 40 + noise) & 0xFF, (y / 12 + noise) & 0xFF,
+                           ((x + y) / 28 + seed * 25) & 0xFF);
+        }
+    }
+    return photo;
+}
+
+struct AlbumFixture {
+    AlbumFixture()
+    {
+        project.Create(dir.path(), QStringLiteral("Bench"));
+        project.SetPublishImageFormat(CBitmapHolder::kJpeg);
+        QStringList photos;
+        for (int i = 0; i < kPhotos; ++i) {
+            const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
+            MakePhoto(i).save(path, "JPEG", 90);
+            photos.append(path);
+        }
+        CLayout layout;
+        for (int i = 0; i < 4; ++i) {
+            auto panel = std::make_unique<CPhotoPanel>();
+            panel->SetAttribute(QStringLiteral("left"), QString::number(0.5 * (i % 2)));
+            panel->SetAttribute(QStringLiteral("top"), QString::number(0.5 * (i / 2)));
+            panel->SetAttribute(QStringLiteral("width"), QStringLiteral("0.5"));
+            panel->SetAttribute(QStringLiteral("height"), QStringLiteral("0.5"));
+            panel->SetAttribute(QStringLiteral("LM"), QStringLiteral("1"));
+            panel->SetAttribute(QStringLiteral("TM"), QStringLiteral("1"));
+            panel->SetAttribute(QStringLiteral("RM"), QStringLiteral("-2"));
+            panel->SetAttribute(QStringLiteral("BM"), QStringLiteral("-2"));
+            layout.AppendPanel(std::move(panel));
+        }
+        CPageItem::Settings settings;
+        settings.pageSize = QSize(1200, 900);
+        settings.frameSize = 5;
+        settings.margin = 4;
+        settings.frameColor = 0xFF202020;
+        settings.backgroundColor = 0xFFFFFFFF;
+        for (int p = 0; p < kPages; ++p) {
+            const QString path = project.NewPagePath();
+            owner.AppendKey(path);
+            pages.push_back(CPageItem::Create(&layout, &owner, &project, path, QSize(), settings));
+            for (int i = 0; i < 4; ++i)
+                pages.back()->Layout().PanelAt(i)->SetPhoto(photos[(p * 4 + i) % kPhotos]);
+        }
+    }
+
+    QTemporaryDir dir;
+    CKestrineProject project;
+    CPlainPageOwner owner;
+    std::vector<std::unique_ptr<CPageItem>> pages;
+};
+
+AlbumFixture &Album()
+{
+    static AlbumFixture album;
+    return album;
+}
+
+void ExportAlbum(benchmark::State &state)
+{
+    AlbumFixture &album = Album();
+    int failed = 0;
+    for (auto _ : state) {
+        for (const auto &page : album.pages) {
+            CPageRenderer::PrepareExportBitmap(*page);
+            failed += CPageRenderer::ExportPage(*page) ? 0 : 1;
+        }
+        CPageRenderer::ExportBitmap().Release();
+    }
+    if (failed)
+        state.SkipWithError("a page was not written");
+    state.counters["s_per_page"] =
+        benchmark::Counter(double(kPages) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(ExportAlbum)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    Album(); // made before timing starts
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
