@@ -312,6 +312,7 @@
     updateUrl();
     remember();
     updateControls();
+    announce();
     markThumbs();
     const keep = new Set();
     for (let v = state.view - 2; v <= state.view + 2; v++) {
@@ -811,6 +812,12 @@
     $('#page-total').textContent = '/ ' + S.pageCount;
   }
 
+  // Read out by screen readers after each turn.
+  function announce() {
+    const shown = visiblePages();
+    $('#announce').textContent = (shown.length > 1 ? 'Pages ' : 'Page ') + pageLabel() + ' of ' + S.pageCount;
+  }
+
   function onPageInput(e) {
     if (e.key === 'Enter') {
       const n = parseInt((pageInput.value.match(/\d+/) || [''])[0], 10);
@@ -994,6 +1001,17 @@
     pageInput.addEventListener('focus', () => pageInput.select());
     pageInput.addEventListener('blur', updateControls);
     thumbs.addEventListener('click', onThumbClick);
+    // A mouse wheel scrolls the strip sideways.
+    thumbs.addEventListener(
+      'wheel',
+      (e) => {
+        if (Math.abs(e.deltaY) > Math.abs(e.deltaX)) {
+          e.preventDefault();
+          thumbs.scrollLeft += (e.deltaMode === 1 ? 16 : 1) * e.deltaY * (S.rightToLeft ? -1 : 1);
+        }
+      },
+      { passive: false }
+    );
 
     button('thumbnails').hidden = !S.thumbnails;
     button('autoflip').hidden = S.autoFlipSpeed <= 0;
