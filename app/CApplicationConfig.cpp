@@ -247,18 +247,23 @@ bool LoadApplicationConfig(const QString &path, QString *reason)
             *reason = reader.ErrorMessage();
         return false;
     }
-    const int document = reader.DocumentElement();
-    if (document == 0) {
+    if (reader.DocumentElement() == 0) {
         if (reason)
             *reason = QStringLiteral("The file has no element");
         return false;
     }
-    if (BuildChildren(reader, document, theApplicationConfig) == 0) {
+    if (!BuildApplicationConfig(reader, *theApplicationConfig)) {
         if (reason)
             *reason = QStringLiteral("The file holds no configuration element");
         return false;
     }
     return true;
+}
+
+bool BuildApplicationConfig(const CInPlaceXmlReader &reader, CApplicationConfig &config)
+{
+    const int document = reader.DocumentElement();
+    return document != 0 && BuildChildren(reader, document, &config) > 0;
 }
 
 void FreeApplicationConfig()

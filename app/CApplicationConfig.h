@@ -17,6 +17,7 @@
 #include "app/CElement.h"
 
 class CDefaultSection;
+class CInPlaceXmlReader;
 class CLayoutTemplates;
 
 class CApplicationConfig final : public CElement {
@@ -55,6 +56,11 @@ CApplicationConfig &ApplicationConfig();
 // document element is a configuration element; reason (if given) then gets
 // a readable cause.
 bool LoadApplicationConfig(const QString &path, QString *reason = nullptr);
+
+// Builds the configuration objects of a parsed document below config; the
+// part of LoadApplicationConfig after reading. True when at least one object
+// was created directly below the document element.
+bool BuildApplicationConfig(const CInPlaceXmlReader &reader, CApplicationConfig &config);
 
 // Frees the default section and the layout templates, forgets the last
 // specified layout and allows LoadApplicationConfig to run again. Called at
