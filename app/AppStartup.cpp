@@ -40,6 +40,9 @@ CLayout *InitialLayout(const CLayoutTemplates *templates)
 
 bool StartApplication(const StartupOptions &options)
 {
+    // Message boxes carry the program's name; so does everything Qt names
+    // after the application.
+    QCoreApplication::setApplicationName(QStringLiteral("Pagora"));
     const QString programPath = ProgramFilePath();
 
     if (options.registerFileAssociation) {
