@@ -129,16 +129,18 @@ async function measure(folder, pages) {
   const pssOpen = treePssMiB(roots);
   const heapOpen = await heap();
 
+  // Every press must turn a page, or the figures per turn would be diluted.
+  const turns = Math.min(TURNS, Math.floor(pages / 2));
   await page.evaluate(FRAME_PROBE);
   const cpu0 = treeCpuMs(roots);
   const t0 = Date.now();
-  for (let i = 0; i < TURNS; i++) {
+  for (let i = 0; i < turns; i++) {
     await page.keyboard.press('ArrowRight');
     await shownPages(page);
   }
   const turnSeconds = (Date.now() - t0) / 1000;
   const cpu1 = treeCpuMs(roots);
-  const cpuPerTurn = (type) => ((cpu1[type] || 0) - (cpu0[type] || 0)) / TURNS;
+  const cpuPerTurn = (type) => ((cpu1[type] || 0) - (cpu0[type] || 0)) / turns;
   const frames = await page.evaluate(() => window.__frames);
   await page.waitForTimeout(300);
   const pssTurned = treePssMiB(roots);
@@ -156,7 +158,8 @@ async function measure(folder, pages) {
     pages,
     firstMid: median(first),
     firstCover: median(firstCover),
-    turnMs: (turnSeconds * 1000) / TURNS,
+    turns,
+    turnMs: (turnSeconds * 1000) / turns,
     rendererCpu: cpuPerTurn('renderer'),
     gpuCpu: cpuPerTurn('gpu-process'),
     frameMedian: median(frames),
@@ -195,7 +198,7 @@ async function measure(folder, pages) {
   console.log('pages | first page (mid / cover) ms | turn ms (CPU ms renderer + compositor) | frame ms median / p95 | frames > 50 ms | PSS MiB open / after turns / after memory pressure | JS heap MiB open / after | <img> | images loaded');
   for (const r of results) {
     console.log(
-      `${String(r.pages).padStart(5)} | ${f(r.firstMid)} / ${f(r.firstCover)}    | ${f(r.turnMs, 0)} (${r.rendererCpu.toFixed(0)} + ${r.gpuCpu.toFixed(0)}) | ${f(r.frameMedian)} / ${f(r.frameP95)} | ${String(r.longFrames).padStart(4)} of ${r.frames} | ${f(r.pssOpen)} / ${f(r.pssTurned)} / ${f(r.pssPressed)} | ${f(r.heapOpen, 2)} / ${f(r.heapTurned, 2)} | ${String(r.imagesInPage).padStart(5)} | ${r.loaded} after ${TURNS} turns`
+      `${String(r.pages).padStart(5)} | ${f(r.firstMid)} / ${f(r.firstCover)}    | ${f(r.turnMs, 0)} (${r.rendererCpu.toFixed(0)} + ${r.gpuCpu.toFixed(0)}) | ${f(r.frameMedian)} / ${f(r.frameP95)} | ${String(r.longFrames).padStart(4)} of ${r.frames} | ${f(r.pssOpen)} / ${f(r.pssTurned)} / ${f(r.pssPressed)} | ${f(r.heapOpen, 2)} / ${f(r.heapTurned, 2)} | ${String(r.imagesInPage).padStart(5)} | ${r.loaded} after ${r.turns} turns`
     );
   }
 })().catch((e) => {
