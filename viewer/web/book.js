@@ -773,7 +773,14 @@
     }
   }
 
-  const storageKey = () => 'pagora-book:' + location.pathname;
+  // A book packed into Orvane.exe is unpacked to a new place at every start,
+  // but inside a folder that keeps the unique name it was published with.
+  function storageKey() {
+    const parts = location.pathname.split('/');
+    const folder = decodeURIComponent(parts[parts.length - 2] || '');
+    const uuid = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
+    return 'pagora-book:' + (location.protocol === 'file:' && uuid.test(folder) ? folder : location.pathname);
+  }
 
   function remember() {
     try {

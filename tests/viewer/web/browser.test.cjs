@@ -239,6 +239,19 @@ describe('browser viewer', () => {
     await again.waitForSelector('html[data-ready="true"]');
     assert.deepEqual(await shownPages(again), [10, 11]);
     await again.close();
+
+    // Orvane.exe unpacks its book to a new place at every start, in a folder
+    // named as at publish time; the page read is remembered all the same.
+    const uuid = '0f8a5f1e-3c2b-4d6e-9a7b-1c2d3e4f5a6b';
+    const firstStart = path.join(root, 'start1', uuid);
+    const secondStart = path.join(root, 'start2', uuid);
+    fs.cpSync(books.basic, firstStart, { recursive: true });
+    fs.cpSync(books.basic, secondStart, { recursive: true });
+    const exe1 = (await openBook(browser.context, firstStart, '?page=8')).page;
+    await exe1.close();
+    const exe2 = (await openBook(browser.context, secondStart, '')).page;
+    assert.deepEqual(await shownPages(exe2), [8, 9]);
+    await exe2.close();
   });
 
   it('shows only the controls the settings allow', async () => {
