@@ -9,20 +9,9 @@
 
 #include "app/AppStartup.h"
 #include "app/CKestrineProject.h"
-#include "app/IPageList.h"
 #include "app/IPhotoList.h"
-
-namespace {
-
-// The pages as far as the summary needs them: nothing yet beyond what the
-// project reads itself.
-class CSummaryPageList final : public IPageList {
-public:
-    void SaveAll(pugi::xml_node, const CKestrineProject &) override {}
-    void LoadAll(pugi::xml_node, CKestrineProject &) override {}
-};
-
-} // namespace
+#include "page/CPageCollection.h"
+#include "page/IPageOwner.h"
 
 int RunInfoCommand(const QStringList &args)
 {
@@ -39,7 +28,9 @@ int RunInfoCommand(const QStringList &args)
 
     CKestrineProject &project = CKestrineProject::Instance();
     CPlainPhotoList photos;
-    CSummaryPageList pages;
+    // The pages load into a list without a window: no canvas, no thumbnails.
+    CPlainPageOwner pageList;
+    CPageCollection pages(&pageList);
     int status = 0;
     if (project.Open(&pages, args.first(), &photos)) {
         QJsonObject summary = project.Summary(photos);

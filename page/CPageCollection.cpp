@@ -1,7 +1,14 @@
 #include "page/CPageCollection.h"
 
+#include <charconv>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
 #include "app/CKestrineProject.h"
 #include "page/CPageItem.h"
+#include "page/CPhotoPanel.h"
+#include "page/CWText.h"
 #include "page/IPageOwner.h"
 #include "page/IWidgetCanvas.h"
 
@@ -118,4 +125,90 @@ void CPageCollection::LoadAll(pugi::xml_node pages, CKestrineProject &project)
             continue;
         m_owner->AppendKey(key);
     }
+}
+
+namespace {
+
+// A float as the double its shortest decimal form names, so 0.1f shows as
+// 0.1 rather than 0.10000000149011612.
+double Shortest(float value)
+{
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text, value);
+    double result = value;
+    if (error == std::errc())
+        std::from_chars(text, end, result);
+    return result;
+}
+
+QString ColourText(quint32 colour)
+{
+    return QStringLiteral("#%1").arg(colour, 8, 16, QLatin1Char('0')).toUpper();
+}
+
+QJsonObject PanelSummary(const CPhotoPanel &panel)
+{
+    const FloatRect &s = panel.SourcePart();
+    return QJsonObject{
+        {"photo", panel.PhotoPath()},
+        {"left", Shortest(panel.Left())},
+        {"top", Shortest(panel.Top())},
+        {"width", Shortest(panel.Width())},
+        {"height", Shortest(panel.Height())},
+        {"sourcePart", QJsonArray{Shortest(s.x), Shortest(s.y), Shortest(s.width), Shortest(s.height)}},
+        {"dragFlag", panel.DragFlag()},
+        {"adjusted", panel.IsAdjusted()},
+        {"contrast", Shortest(panel.Contrast())},
+        {"brightness", Shortest(panel.Brightness())},
+        {"saturation", Shortest(panel.Saturation())},
+        {"hue", Shortest(panel.Hue())},
+        {"rotate", Shortest(panel.Rotate())},
+    };
+}
+
+QJsonObject WidgetSummary(const CWidget &widget)
+{
+    const WidgetRect r = widget.GetRect();
+    QJsonObject summary{
+        {"type", widget.TypeName()},
+        {"rect", QJsonArray{r.left, r.top, r.right, r.bottom}},
+    };
+    if (const auto *text = dynamic_cast<const CWText *>(&widget)) {
+        summary.insert("text", text->Text());
+        summary.insert("fontName", text->FontName());
+        summary.insert("fontSize", text->FontSize());
+        summary.insert("bold", text->IsBold());
+        summary.insert("italic", text->IsItalic());
+        summary.insert("align", int(text->AlignStyle()));
+    }
+    return summary;
+}
+
+} // namespace
+
+void CPageCollection::AddToSummary(QJsonObject &summary) const
+{
+    QJsonArray pages;
+    for (const CPageItem *page : PagesInListOrder()) {
+        QJsonArray panels;
+        for (const std::unique_ptr<CPhotoPanel> &panel : page->Layout().Panels())
+            panels.append(PanelSummary(*panel));
+        QJsonArray widgets;
+        for (const std::unique_ptr<CWidget> &widget : page->Widgets())
+            widgets.append(WidgetSummary(*widget));
+        pages.append(QJsonObject{
+            {"file", page->Path()},
+            {"active", page->IsActive()},
+            {"layoutId", qint64(page->Layout().Id())},
+            {"pageWidth", page->PageWidth()},
+            {"pageHeight", page->PageHeight()},
+            {"frameSize", page->FrameSize()},
+            {"panelMargin", page->PannelMargin()},
+            {"backgroundColor", ColourText(page->BackgroundColor())},
+            {"frameColor", ColourText(page->FrameColor())},
+            {"panels", panels},
+            {"widgets", widgets},
+        });
+    }
+    summary.insert("pages", pages);
 }

@@ -56,6 +56,9 @@ public:
     // order; and back, appending each page read to the owner's items.
     void SaveAll(pugi::xml_node pages, const CKestrineProject &project) override;
     void LoadAll(pugi::xml_node pages, CKestrineProject &project) override;
+    // `pagora info`: a "pages" array in list order, each page with its
+    // settings, panels and widgets (keys in README.md).
+    void AddToSummary(QJsonObject &summary) const override;
 
 private:
     std::map<QString, std::unique_ptr<CPageItem>> m_pages;
