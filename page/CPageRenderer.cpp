@@ -339,17 +339,18 @@ bool CPageRenderer::ExportPageTo(CPageItem &page, const QString &path, int forma
     return false;
 }
 
-bool CPageRenderer::ExportPage(CPageItem &page)
+bool CPageRenderer::ExportPage(CPageItem &page) { return ExportPageAt(page, page.ListIndex() + 1); }
+
+bool CPageRenderer::ExportPageAt(CPageItem &page, int position)
 {
     const CKestrineProject *project = page.Project();
-    const int index = page.ListIndex();
-    if (!project || index < 0)
+    if (!project || position < 1)
         return false;
     QString folder = project->PublishLocation();
     if (folder.isEmpty())
         return false;
     EnsureTrailingSeparator(folder);
     const int format = project->PublishImageFormat();
-    const QString path = folder + QStringLiteral("Images/") + QString::number(index + 1) + ExtensionOf(format);
+    const QString path = folder + QStringLiteral("Images/") + QString::number(position) + ExtensionOf(format);
     return ExportPageTo(page, path, format);
 }

@@ -55,6 +55,9 @@ public:
     // extension of the project's image format. False when nothing was
     // written.
     static bool ExportPage(CPageItem &page);
+    // The same with the page's 1-based position given (the publish worker
+    // takes the page order before it starts).
+    static bool ExportPageAt(CPageItem &page, int position);
     // The same into a given file with a given format code.
     static bool ExportPageTo(CPageItem &page, const QString &path, int format);
     // Renders page at page size into image (which must be page-sized).

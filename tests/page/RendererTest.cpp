@@ -12,7 +12,9 @@
 #include "app/CLayout.h"
 #include "page/CBitmapHolder.h"
 #include "page/CImageCache.h"
+#include "page/CPageCollection.h"
 #include "page/CPageRenderer.h"
+#include "page/CRendererPageExporter.h"
 #include "page/CPhotoPanel.h"
 #include "page/CTgaWriter.h"
 #include "page/CWText.h"
@@ -433,6 +435,27 @@ TEST_F(Album, ExportPageNamesFilesByListPositionAndDropsMissingPhotos)
     // Without an export bitmap nothing is written.
     CPageRenderer::ExportBitmap().Release();
     EXPECT_FALSE(CPageRenderer::ExportPage(*second));
+}
+
+TEST_F(Album, PublishExporterFollowsThePageListOrder)
+{
+    CPageCollection collection(&owner);
+    for (const quint32 colour : {0xFF00FF00u, 0xFF0000FFu}) {
+        AddPage({}, QSize(60, 40), 0, 0, colour);
+        ASSERT_TRUE(collection.Insert(std::move(pages.back())));
+        pages.pop_back();
+    }
+    owner.keys.swapItemsAt(0, 1); // the blue page was moved to the front
+    CRendererPageExporter exporter(collection);
+    ASSERT_EQ(exporter.PageCount(), 2);
+    EXPECT_TRUE(exporter.ExportPage(0));
+    EXPECT_TRUE(exporter.ExportPage(1));
+    EXPECT_FALSE(exporter.ExportPage(2));
+    exporter.ReleaseExportBitmap();
+    EXPECT_FALSE(CPageRenderer::ExportBitmap().IsValid());
+    const QString images = project.PublishLocation() + QStringLiteral("/Images/");
+    EXPECT_TRUE(Near(QImage(images + QStringLiteral("1.jpg")).pixel(30, 20), kBlue, 6));
+    EXPECT_TRUE(Near(QImage(images + QStringLiteral("2.jpg")).pixel(30, 20), kGreen, 6));
 }
 
 TEST(BitmapHolder, ReleasesStoreImagesByName)
