@@ -4,11 +4,13 @@
 #include <cstring>
 
 int RunInfoCommand(const QStringList &args);
+int RunPublishCommand(const QStringList &args);
 
 namespace {
 
 const CommandLineEntry theCommands[] = {
     {"info", RunInfoCommand},
+    {"publish", RunPublishCommand},
 };
 
 } // namespace

@@ -6,7 +6,7 @@
 
 #include <cstdio>
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QStringList>
 
 #include "app/CommandLine.h"
@@ -15,7 +15,12 @@ int main(int argc, char *argv[])
 {
     const QString command = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
     if (const CommandLineEntry *entry = FindCommand(command)) {
-        QCoreApplication app(argc, argv);
+        // Commands show no window but may draw (text on published pages needs
+        // fonts): a GUI application on the windowless platform unless the
+        // caller chose another.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
         QStringList args = QCoreApplication::arguments();
         args.remove(0, 2);
         return entry->run(args);

@@ -89,7 +89,7 @@ PublishOutcome CPublishPipeline::Publish(const PublishSettings &settings)
         PublishHtml(location, settings, outcome);
         break;
     case PublishType::Exe:
-        PublishExe(location, outcome, settings);
+        PublishExe(location, settings, outcome);
         break;
     case PublishType::Plain:
         PublishPlain(location, settings, outcome);
@@ -113,7 +113,7 @@ bool CPublishPipeline::RenderTo(const QString &folder, PublishOutcome &outcome)
     TaskProgress record;
     m_runner.RunTask(worker, record);
     outcome.rendered = record.finished && !record.cancelRequested;
-    m_failedPages = worker.FailedPages();
+    const int failedPages = worker.FailedPages();
 
     const int pages = m_pages.PageCount();
     if (record.cancelRequested)
@@ -122,9 +122,9 @@ bool CPublishPipeline::RenderTo(const QString &folder, PublishOutcome &outcome)
         outcome.error = QStringLiteral("the pages could not be rendered");
     else if (pages == 0)
         outcome.error = QStringLiteral("the project has no pages");
-    else if (m_failedPages > 0)
+    else if (failedPages > 0)
         outcome.error = QStringLiteral("%1 of %2 pages could not be written to %3Images/")
-                            .arg(m_failedPages)
+                            .arg(failedPages)
                             .arg(pages)
                             .arg(folder);
     return outcome.rendered;
@@ -182,8 +182,8 @@ void CPublishPipeline::PublishHtml(const QString &location, const PublishSetting
         m_opener.OpenResult(outcome.product, outcome.product);
 }
 
-void CPublishPipeline::PublishExe(const QString &location, PublishOutcome &outcome,
-                                  const PublishSettings &settings)
+void CPublishPipeline::PublishExe(const QString &location, const PublishSettings &settings,
+                                  PublishOutcome &outcome)
 {
     QString temp = m_tempFolder.isEmpty() ? QDir::tempPath() : m_tempFolder;
     EnsureTrailingSeparator(temp);

@@ -62,8 +62,8 @@ private:
                          QString &error);
     void PublishHtml(const QString &location, const PublishSettings &settings,
                      PublishOutcome &outcome);
-    void PublishExe(const QString &location, PublishOutcome &outcome,
-                    const PublishSettings &settings);
+    void PublishExe(const QString &location, const PublishSettings &settings,
+                    PublishOutcome &outcome);
     void PublishPlain(const QString &location, const PublishSettings &settings,
                       PublishOutcome &outcome);
 
@@ -73,5 +73,4 @@ private:
     IResultOpener &m_opener;
     QString m_libraryPath;
     QString m_tempFolder;
-    int m_failedPages = 0;
 };

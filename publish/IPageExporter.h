@@ -2,7 +2,7 @@
 
 // What the publish worker renders: the pages of the open album in page-list
 // order, each written as an image file below the project's publish location.
-// The renderer's adapter (CRendererPageExporter) implements it for the real
+// The renderer's adapter (page/CRendererPageExporter) implements it for the real
 // page collection. Called on the worker thread only.
 
 class IPageExporter {
