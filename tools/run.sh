@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Starts Pagora from the build tree: the window when a display is present,
-# otherwise a summary of the bundled sample album on the terminal.
+# otherwise a summary of the bundled sample album on the terminal, and the
+# album published as a flip book in the build tree.
 set -euo pipefail
 build=$1
 sample=$2
@@ -12,3 +13,8 @@ fi
 
 echo "No display: showing the bundled sample album."
 "$bin" info "$sample"
+
+out="$(cd "$build" && pwd)/sample-book"
+echo "Publishing the sample album to $out"
+"$bin" publish "$sample" --type html --out "$out"
+echo "Open $out/HTML/book.html in a browser to leaf through it."

@@ -168,7 +168,13 @@ TEST_F(PublishPipelineTest, ExeLeavesOnlyTheViewerProgramAndNoTemporaryFiles)
     const PublishOutcome outcome = Publish(PublishType::Exe, 2);
     EXPECT_TRUE(outcome.complete) << qPrintable(outcome.error);
     EXPECT_EQ(FilesBelow(location), QStringList{"Orvane.exe"});
-    EXPECT_GT(QFileInfo(location + QStringLiteral("Orvane.exe")).size(), 1000);
+    // The archive inside names the staged book (zip entry names are stored as
+    // they are).
+    QFile exe(location + QStringLiteral("Orvane.exe"));
+    ASSERT_TRUE(exe.open(QIODevice::ReadOnly));
+    const QByteArray bytes = exe.readAll();
+    for (const char *name : {"setting.xml", "main.swf", "index.html", "book.html", "1.jpg", "2.jpg"})
+        EXPECT_TRUE(bytes.contains(name)) << name;
     EXPECT_EQ(FilesBelow(temp.path()), QStringList());
     EXPECT_EQ(opener.opened, QStringList{location});
     EXPECT_EQ(opener.products, QStringList{location + QStringLiteral("Orvane.exe")});

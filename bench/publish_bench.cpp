@@ -1,0 +1,138 @@
+// A full HTML publish, as a user runs it: `pagora publish ALBUM --type html`
+// on a 20-page album of 1200 x 900 pages, four panels a page, each showing
+// a 4000 x 3000 JPEG photo. Includes opening the project, rendering every
+// page on the worker, setting.xml and the viewer files. Reports seconds per
+// page, to set beside export_bench's rendering-only figure. The album is
+// made and saved once in a temporary folder.
+//
+//   bench/publish_bench [--benchmark_filter=...]
+
+#include <memory>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "app/CKestrineProject.h"
+#include "app/CLayout.h"
+#include "app/IPhotoList.h"
+#include "page/CPageCollection.h"
+#include "page/CPageItem.h"
+#include "page/CPhotoPanel.h"
+#include "page/IPageOwner.h"
+
+namespace {
+
+constexpr int kPages = 20;
+constexpr int kPhotos = 8;
+
+// Photo-like content (smooth shading with fine detail) so the JPEG decoder
+// does realistic work.
+QImage MakePhoto(int seed)
+{
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            const int noise = ((x * 7 + y * 13 + seed * 101) ^ (x >> 3)) & 0x1F;
+            line[x] = qRgb((x / 16 + seed * 40 + noise) & 0xFF, (y / 12 + noise) & 0xFF,
+                           ((x + y) / 28 + seed * 25) & 0xFF);
+        }
+    }
+    return photo;
+}
+
+// The album saved as a project file, as the program would leave it.
+struct SavedAlbum {
+    SavedAlbum()
+    {
+        CKestrineProject project;
+        project.Create(dir.path(), QStringLiteral("Bench"));
+        project.SetPageWidth(1200);
+        project.SetPageHeight(900);
+        CPlainPhotoList photos;
+        for (int i = 0; i < kPhotos; ++i) {
+            const QString path = project.PhotosFolder() + QStringLiteral("photo%1.jpg").arg(i);
+            MakePhoto(i).save(path, "JPEG", 90);
+            photos.AddPhoto(path);
+        }
+        CLayout layout;
+        for (int i = 0; i < 4; ++i) {
+            auto panel = std::make_unique<CPhotoPanel>();
+            panel->SetAttribute(QStringLiteral("left"), QString::number(0.5 * (i % 2)));
+            panel->SetAttribute(QStringLiteral("top"), QString::number(0.5 * (i / 2)));
+            panel->SetAttribute(QStringLiteral("width"), QStringLiteral("0.5"));
+            panel->SetAttribute(QStringLiteral("height"), QStringLiteral("0.5"));
+            panel->SetAttribute(QStringLiteral("LM"), QStringLiteral("1"));
+            panel->SetAttribute(QStringLiteral("TM"), QStringLiteral("1"));
+            panel->SetAttribute(QStringLiteral("RM"), QStringLiteral("-2"));
+            panel->SetAttribute(QStringLiteral("BM"), QStringLiteral("-2"));
+            layout.AppendPanel(std::move(panel));
+        }
+        CPageItem::Settings settings;
+        settings.pageSize = QSize(1200, 900);
+        settings.frameSize = 5;
+        settings.margin = 4;
+        settings.frameColor = 0xFF202020;
+        settings.backgroundColor = 0xFFFFFFFF;
+        CPlainPageOwner owner;
+        CPageCollection pages(&owner);
+        for (int p = 0; p < kPages; ++p) {
+            const QString path = project.NewPagePath();
+            std::unique_ptr<CPageItem> page =
+                CPageItem::Create(&layout, &owner, &project, path, QSize(), settings);
+            for (int i = 0; i < 4; ++i)
+                page->Layout().PanelAt(i)->SetPhoto(photos.PhotoAt((p * 4 + i) % kPhotos));
+            owner.AppendKey(path);
+            pages.Insert(std::move(page));
+        }
+        saved = project.Save(&photos, &pages);
+        file = project.ProjectFile();
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    bool saved = false;
+};
+
+void PublishHtml(benchmark::State &state)
+{
+    static SavedAlbum album;
+    if (!album.saved) {
+        state.SkipWithError("the album could not be saved");
+        return;
+    }
+    const QString pagora = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/pagora");
+    QTemporaryDir out;
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(pagora, {QStringLiteral("publish"), album.file, QStringLiteral("--type"),
+                               QStringLiteral("html"), QStringLiteral("--out"), out.path()});
+        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+            state.SkipWithError("pagora publish failed");
+            return;
+        }
+    }
+    state.counters["s_per_page"] =
+        benchmark::Counter(double(kPages) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(PublishHtml)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,261 @@
+// `pagora publish` run as a user runs it: the three output types of a small
+// album and of the bundled sample, the errors a user meets, and a published
+// book opened in a real browser.
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct CommandRun {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+QStringList FilesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+void CopyTree(const QString &from, const QString &to)
+{
+    QDir().mkpath(to);
+    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
+        if (QFileInfo(path).isDir())
+            QDir().mkpath(target);
+        else
+            ASSERT_TRUE(QFile::copy(path, target)) << qPrintable(target);
+    }
+}
+
+class PublishCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(work.isValid() && temp.isValid());
+        album = work.path() + QStringLiteral("/Album/");
+        CopyTree(QStringLiteral(PAGORA_TEST_DATA "/publish/two_page_album"), album);
+        // Git keeps no empty folders; a project has all three.
+        QDir().mkpath(album + QStringLiteral("Pages"));
+        QDir().mkpath(album + QStringLiteral("Publish"));
+        out = work.path() + QStringLiteral("/out/");
+    }
+
+    CommandRun Pagora(const QStringList &args)
+    {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("TMPDIR"), temp.path());
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral(PAGORA_EXE), QStringList{QStringLiteral("publish")} + args);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        CommandRun run;
+        run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        run.out = QString::fromUtf8(process.readAllStandardOutput());
+        run.err = QString::fromUtf8(process.readAllStandardError());
+        return run;
+    }
+
+    QTemporaryDir work;
+    QTemporaryDir temp;
+    QString album;
+    QString out;
+};
+
+TEST_F(PublishCommandTest, PublishesEachOutputTypeAndSaysWhereItIs)
+{
+    struct Case {
+        const char *type;
+        QStringList extra;
+        QStringList files;
+        QString product;
+    };
+    const Case cases[] = {
+        {"html", {},
+         {"HTML/Images/1.jpg", "HTML/Images/2.jpg", "HTML/book.html", "HTML/index.html",
+          "HTML/main.swf", "HTML/setting.xml"},
+         "HTML/book.html"},
+        {"plain", {"--format", "png"}, {"Plain/Images/1.png", "Plain/Images/2.png"},
+         "Plain/Images/"},
+        {"exe", {}, {"Orvane.exe"}, "Orvane.exe"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        QDir(out).removeRecursively();
+        QStringList args{album + QStringLiteral("Album.kst"), QStringLiteral("--type"),
+                         QLatin1String(c.type), QStringLiteral("--out"), out};
+        args += c.extra;
+        const CommandRun run = Pagora(args);
+        EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+        const QStringList files = FilesBelow(out);
+        for (const QString &file : c.files)
+            EXPECT_TRUE(files.contains(file)) << qPrintable(file);
+        if (QLatin1String(c.type) == QLatin1String("exe")) {
+            EXPECT_EQ(files, c.files) << "nothing but the program is left below the location";
+        }
+        EXPECT_TRUE(run.out.contains(QStringLiteral("Published: ") + out + c.product))
+            << qPrintable(run.out);
+        EXPECT_TRUE(run.out.contains(QStringLiteral("100%")));
+        EXPECT_EQ(FilesBelow(temp.path()), QStringList());
+        // The project keeps its own location: --out is for this run only.
+        EXPECT_TRUE(FilesBelow(album + QStringLiteral("Publish")).isEmpty());
+    }
+}
+
+TEST_F(PublishCommandTest, SettingsFromTheCommandLineReachTheBook)
+{
+    QFile music(work.path() + QStringLiteral("/song.mp3"));
+    ASSERT_TRUE(music.open(QIODevice::WriteOnly));
+    music.write("ID3");
+    music.close();
+    const CommandRun run = Pagora({album + QStringLiteral("Album.kst"), QStringLiteral("--type"),
+                            QStringLiteral("html"), QStringLiteral("--title"),
+                            QStringLiteral("Summer & Sea"), QStringLiteral("--music"),
+                            music.fileName(), QStringLiteral("--color"),
+                            QStringLiteral("#FF8000")});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    // Without --out the project's publish location is used.
+    const QString html = album + QStringLiteral("Publish/HTML/");
+    QFile settings(html + QStringLiteral("setting.xml"));
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    const QByteArray xml = settings.readAll();
+    EXPECT_TRUE(xml.contains("<logo>Summer &amp; Sea</logo>")) << xml.constData();
+    EXPECT_TRUE(xml.contains("<pagewidth>400</pagewidth>"));
+    EXPECT_TRUE(xml.contains("<pagecount>2</pagecount>"));
+    EXPECT_TRUE(xml.contains("<bgsound>" + music.fileName().toUtf8() + "</bgsound>"));
+    EXPECT_TRUE(QFile::exists(html + QStringLiteral("song.mp3")));
+    QFile index(html + QStringLiteral("index.html"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(index.readAll().contains("#ff8000"));
+}
+
+TEST_F(PublishCommandTest, ErrorsAreOneClearLineAndAFailingStatus)
+{
+    QFile blocker(work.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const QString project = album + QStringLiteral("Album.kst");
+    struct Case {
+        QStringList args;
+        int status;
+        QString says;
+    };
+    const Case cases[] = {
+        {{work.path() + QStringLiteral("/nothing.kst"), "--type", "html"}, 1,
+         "not a Pagora project"},
+        {{QStringLiteral(PAGORA_TEST_DATA "/publish/setting_12_pages_800x600.xml"), "--type",
+          "html"},
+         1, "not a Pagora project"},
+        {{project, "--type", "html", "--out", blocker.fileName() + QStringLiteral("/x")}, 1,
+         "cannot write to the folder"},
+        {{project, "--type", "html", "--music", work.path() + QStringLiteral("/gone.mp3")}, 1,
+         "no such music file"},
+        {{project}, 2, "no output type given"},
+        {{project, "--type", "pdf"}, 2, "unknown output type pdf"},
+        {{project, "--type", "plain", "--format", "webp"}, 2, "unknown image format webp"},
+        {{project, "--type", "html", "--color", "red"}, 2, "not of the form #RRGGBB"},
+        {{project, "--type", "html", "--speed"}, 2, "--speed needs a value"},
+        {{project, "--type", "html", "--speed", "3"}, 2, "unknown option --speed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.args.join(' ')));
+        const CommandRun run = Pagora(c.args);
+        EXPECT_EQ(run.status, c.status);
+        // Qt itself may warn about the environment first; ours is one line.
+        const QStringList ours = run.err.split(QLatin1Char('\n'))
+                                     .filter(QRegularExpression(QStringLiteral("^pagora publish: ")));
+        ASSERT_EQ(ours.size(), 1) << qPrintable(run.err);
+        EXPECT_TRUE(ours[0].contains(c.says)) << qPrintable(run.err);
+        EXPECT_FALSE(run.out.contains(QStringLiteral("Published")));
+    }
+}
+
+TEST_F(PublishCommandTest, PagesThatCannotBeWrittenFailTheRun)
+{
+    // A file where the Images folder belongs: no page image can be written.
+    QDir().mkpath(out + QStringLiteral("Plain"));
+    QFile blocker(out + QStringLiteral("Plain/Images"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    const CommandRun run = Pagora({album + QStringLiteral("Album.kst"), QStringLiteral("--type"),
+                            QStringLiteral("plain"), QStringLiteral("--out"), out});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(run.err.contains(QStringLiteral("2 of 2 pages could not be written")))
+        << qPrintable(run.err);
+}
+
+#ifdef PAGORA_SAMPLE_ALBUM
+TEST_F(PublishCommandTest, TheSampleAlbumPublishesToEveryType)
+{
+    const QString sample = QStringLiteral(PAGORA_SAMPLE_ALBUM);
+    ASSERT_TRUE(QFile::exists(sample)) << "build the sample album first";
+    // Publishing writes into the project's folders: work on a copy.
+    const QString copy = work.path() + QStringLiteral("/Sample/");
+    CopyTree(QFileInfo(sample).absolutePath(), copy);
+    const QString project = copy + QFileInfo(sample).fileName();
+    for (const char *type : {"html", "exe", "plain"}) {
+        SCOPED_TRACE(type);
+        const CommandRun run = Pagora({project, QStringLiteral("--type"), QLatin1String(type),
+                                QStringLiteral("--out"), out});
+        EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+    }
+    const QStringList files = FilesBelow(out);
+    EXPECT_TRUE(files.contains(QStringLiteral("HTML/book.html")));
+    EXPECT_TRUE(files.contains(QStringLiteral("HTML/Images/1.jpg")));
+    EXPECT_TRUE(files.contains(QStringLiteral("Orvane.exe")));
+    EXPECT_TRUE(files.contains(QStringLiteral("Plain/Images/1.bmp")));
+    EXPECT_EQ(FilesBelow(temp.path()), QStringList());
+}
+#endif
+
+TEST_F(PublishCommandTest, PublishedBookOpensInAHeadlessBrowserWithoutAScriptError)
+{
+    ASSERT_EQ(Pagora({album + QStringLiteral("Album.kst"), QStringLiteral("--type"),
+                      QStringLiteral("html"), QStringLiteral("--out"), out})
+                  .status,
+              0);
+    QTemporaryDir profile;
+    QProcess browser;
+    browser.start(QStringLiteral(PAGORA_CHROMIUM),
+                  {QStringLiteral("--headless"), QStringLiteral("--no-sandbox"),
+                   QStringLiteral("--disable-gpu"), QStringLiteral("--disable-background-networking"),
+                   QStringLiteral("--disable-component-update"), QStringLiteral("--disable-sync"),
+                   QStringLiteral("--no-first-run"),
+                   QStringLiteral("--user-data-dir=") + profile.path(),
+                   QStringLiteral("--enable-logging=stderr"), QStringLiteral("--v=0"),
+                   QStringLiteral("--virtual-time-budget=3000"), QStringLiteral("--dump-dom"),
+                   QUrl::fromLocalFile(out + QStringLiteral("HTML/book.html")).toString()});
+    ASSERT_TRUE(browser.waitForFinished(120000));
+    ASSERT_EQ(browser.exitCode(), 0);
+    const QString dom = QString::fromUtf8(browser.readAllStandardOutput());
+    const QString log = QString::fromUtf8(browser.readAllStandardError());
+    const QRegularExpression scriptError(
+        QStringLiteral("(ERROR:CONSOLE|CONSOLE.*Uncaught)[^\n]*"));
+    EXPECT_FALSE(scriptError.match(log).hasMatch()) << qPrintable(scriptError.match(log).captured());
+    // The viewer ran and shows the first page image from beside it.
+    EXPECT_TRUE(dom.contains(QStringLiteral("data-ready=\"true\""))) << qPrintable(dom.left(2000));
+    EXPECT_TRUE(dom.contains(QStringLiteral("src=\"Images/1.jpg\"")));
+}
+
+} // namespace
