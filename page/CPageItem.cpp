@@ -323,6 +323,151 @@ QStringList CPageItem::PhotoPaths() const
     return paths;
 }
 
+void CPageItem::MouseDown(const QSize &canvasSize, const QPoint &point, Qt::MouseButtons buttons,
+                          Qt::KeyboardModifiers modifiers)
+{
+    if (m_insertionPending && m_insertionType == kInsertText) {
+        m_widgets.Append(CWText::CreateAt(point, Canvas(), PageSize(), canvasSize));
+        SetInsertion(false);
+        return;
+    }
+    CWidget *current = m_widgets.Current();
+    if (current && current->HitTest(point) != -1) {
+        current->MouseDown(point);
+        return;
+    }
+    if (CWidget *hit = m_widgets.WidgetAt(point)) {
+        hit->MouseDown(point);
+        return;
+    }
+    if (buttons & Qt::LeftButton)
+        SelectPanel(PanelAt(point, canvasSize));
+    const bool plainLeft =
+        buttons == Qt::LeftButton && !(modifiers & (Qt::ShiftModifier | Qt::ControlModifier));
+    if (plainLeft && m_selectedPanel && m_selectedPanel->HasPhoto()) {
+        m_panning = true;
+        m_lastMouse = point;
+    }
+}
+
+void CPageItem::MouseMove(const QPoint &point)
+{
+    IWidgetCanvas *canvas = Canvas();
+    const auto setCursor = [canvas](Qt::CursorShape shape) {
+        if (canvas)
+            canvas->SetCursor(shape);
+    };
+    CWidget *current = m_widgets.Current();
+    if (m_insertionPending) {
+        setCursor(m_insertionType == kInsertText ? Qt::IBeamCursor : Qt::ArrowCursor);
+    } else if (current &&
+               (current->HitTest(point) != -1 || current->IsMoving() || current->IsResizing())) {
+        current->MouseMove(point);
+    } else if (m_panning && m_selectedPanel) {
+        const QPoint delta = point - m_lastMouse;
+        if (m_selectedPanel->Pan(delta.x(), delta.y())) {
+            setCursor(m_selectedPanel->DragFlag() ? Qt::SizeHorCursor : Qt::SizeVerCursor);
+            RedrawCanvasNow();
+        }
+        m_lastMouse = point;
+    } else {
+        setCursor(Qt::ArrowCursor);
+    }
+}
+
+void CPageItem::MouseUp(const QPoint &point)
+{
+    SetInsertion(false);
+    if (CWidget *current = m_widgets.Current())
+        current->MouseUp(point);
+    if (m_panning && m_selectedPanel) {
+        m_contentChanged = true;
+        RedrawCanvasNow();
+        RefreshThumbnailFromCanvasCache();
+        RefreshListItem();
+        m_eraseArmed = false;
+        m_panning = false;
+    }
+    RedrawCanvasNow();
+    if (IWidgetCanvas *canvas = Canvas())
+        canvas->SetCursor(Qt::ArrowCursor);
+    PostPageChanged();
+}
+
+void CPageItem::DoubleClick(const QPoint &point)
+{
+    if (CWidget *widget = m_widgets.WidgetAt(point))
+        widget->Properties();
+    PostPageChanged();
+}
+
+void CPageItem::KeyDown(int key)
+{
+    if (key == Qt::Key_Delete && !m_widgets.Current() && m_selectedPanel &&
+        m_selectedPanel->HasPhoto())
+        m_eraseArmed = true;
+}
+
+void CPageItem::KeyUp(int key)
+{
+    if (key == Qt::Key_Delete) {
+        if (CWidget *current = m_widgets.Current())
+            m_widgets.Delete(current);
+        else if (m_eraseArmed && m_selectedPanel)
+            ErasePanel(m_selectedPanel);
+    }
+    InvalidateCanvas();
+    m_eraseArmed = false;
+    m_panning = false;
+    PostPageChanged();
+}
+
+CPageItem::ContextMenuState CPageItem::PrepareContextMenu(const QSize &canvasSize,
+                                                          const QPoint &point)
+{
+    ContextMenuState state;
+    CWidget *widget = m_widgets.WidgetAt(point);
+    if (widget) {
+        state.deleteItem = state.bringToFront = state.sendToBack = state.properties = true;
+        return state;
+    }
+    CPhotoPanel *panel = PanelAt(point, canvasSize);
+    SelectPanel(panel);
+    state.deleteItem = panel && panel->HasPhoto();
+    return state;
+}
+
+void CPageItem::Command(int id)
+{
+    CWidget *widget = m_widgets.Current();
+    switch (id) {
+    case kCommandDelete:
+        if (widget)
+            m_widgets.Delete(widget);
+        else if (m_selectedPanel)
+            ErasePanel(m_selectedPanel);
+        break;
+    case kCommandBringToFront:
+        if (widget)
+            m_widgets.BringToFront(widget);
+        break;
+    case kCommandSendToBack:
+        if (widget)
+            m_widgets.SendToBack(widget);
+        break;
+    case kCommandInsertText:
+        SetInsertion(true, kInsertText);
+        break;
+    case kCommandProperties:
+        if (widget)
+            widget->Properties();
+        break;
+    default:
+        break;
+    }
+    InvalidateCanvas();
+}
+
 void CPageItem::RedrawNowWithSelection(CPhotoPanel *panel)
 {
     CPhotoPanel *previous = m_selectedPanel;
@@ -379,6 +524,8 @@ void CPageItem::SetActive(bool active)
         m_useCanvasDirectly = cache.IsValid() && cache.SaveToFile(m_path, CBitmapHolder::kBmp);
         cache.Release();
         CImageCache::Instance().Clear();
+        for (const std::unique_ptr<CPhotoPanel> &panel : m_layout.Panels())
+            panel->DropScreenCache();
         return;
     }
     if (m_activate)

@@ -24,6 +24,7 @@
 #include <memory>
 
 #include <QImage>
+#include <Qt>
 #include <QPoint>
 #include <QPointF>
 #include <QSize>
@@ -43,6 +44,23 @@ class CPageItem : public CXMLSerializable {
 public:
     // Kinds of widget the next click may insert.
     static constexpr int kInsertText = 1;
+
+    // The canvas's context-menu commands.
+    enum MenuCommand {
+        kCommandDelete = 32795,
+        kCommandBringToFront = 32796,
+        kCommandSendToBack = 32797,
+        kCommandInsertText = 32798,
+        kCommandProperties = 32799,
+    };
+    // Which context-menu items are enabled ("Text" always is).
+    struct ContextMenuState {
+        bool deleteItem = false;
+        bool bringToFront = false;
+        bool sendToBack = false;
+        bool insertText = true;
+        bool properties = false;
+    };
 
     // An empty page: no panels, no widgets, no path, every number zero,
     // settings changed set. owner and project are not owned; the project
@@ -113,6 +131,30 @@ public:
     // Repaints the canvas at once with panel shown as the selected one, then
     // restores the selection (a photo turned in a panel that is not selected).
     void RedrawNowWithSelection(CPhotoPanel *panel);
+
+    // Canvas input, forwarded by the canvas window with its client size;
+    // the page decides what it means (widgets first, then panels).
+    // A press places a pending text note, goes to the widget under the
+    // point, or selects the panel there and, for a plain left press on a
+    // photo, starts panning it.
+    void MouseDown(const QSize &canvasSize, const QPoint &point, Qt::MouseButtons buttons,
+                   Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    // Moves or resizes the current widget, or pans the selected photo.
+    void MouseMove(const QPoint &point);
+    // Ends a widget drag or a pan and redraws.
+    void MouseUp(const QPoint &point);
+    // Opens the properties of the widget under the point.
+    void DoubleClick(const QPoint &point);
+    // Delete arms the erasing of the selected photo's panel.
+    void KeyDown(int key);
+    // Delete removes the current widget, or erases the armed panel (asking
+    // first).
+    void KeyUp(int key);
+    // Picks the widget (or else the panel) under the point for the context
+    // menu and says which items apply.
+    ContextMenuState PrepareContextMenu(const QSize &canvasSize, const QPoint &point);
+    // A context-menu command (MenuCommand).
+    void Command(int id);
 
     // The page's position in the owner's list, or -1.
     int ListIndex() const;

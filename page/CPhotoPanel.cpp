@@ -181,6 +181,8 @@ void CPhotoPanel::SetPhoto(const QString &path)
 {
     const QString old = m_photoPath;
     m_photoPath = path;
+    if (path != old)
+        m_screenCache = ScreenCache();
     if (!path.isEmpty())
         CPhotoReferenceCount::AddRef(path);
     if (!old.isEmpty())

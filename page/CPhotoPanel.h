@@ -136,6 +136,10 @@ public:
     void Save(pugi::xml_node panel, const CKestrineProject &project) const;
     void Load(pugi::xml_node panel, const CKestrineProject &project);
 
+    // Frees the reduced copy the screen drawing keeps for panning; the page
+    // calls it when it stops being the active page.
+    void DropScreenCache() { m_screenCache = ScreenCache(); }
+
     // The "Rotate left" / "Rotate right" command on this panel of page:
     // turns the photo file (TurnPhotoFile) and repaints the canvas at once
     // with this panel shown selected. Nothing without a photo.

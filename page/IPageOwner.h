@@ -12,6 +12,10 @@
 
 class IWidgetCanvas;
 
+// The private message number of the page-changed notification, for windows
+// that post it as an event.
+inline constexpr int kPageChangedMessage = 0x8067;
+
 class IPageOwner {
 public:
     virtual ~IPageOwner() = default;
