@@ -219,8 +219,10 @@ void CPageRenderer::RenderPlaceholders(const CPageItem &page, QPainter *device, 
 
 bool CPageRenderer::RenderNewPageThumbnail(CPageItem &page)
 {
+    // A canvas that has no size yet (its window not laid out) counts as no
+    // canvas, so that making a page never fails on it.
     QSize area = CanvasClientSize(page);
-    if (!page.Canvas())
+    if (area.isEmpty())
         area = kCanvasLessThumbnailArea;
     CBitmapHolder holder;
     if (!holder.CreateSolid(area.width(), area.height(), page.BackgroundColor()))

@@ -193,6 +193,12 @@ TEST_F(Album, EmptyPanelsShowTheirPlaceholder)
     // An export leaves the panel as background.
     const QImage exported = Export(*page);
     EXPECT_EQ(exported.pixel(400, 300), kBlue);
+
+    // A canvas window not laid out yet does not keep a page from being made.
+    canvas.size = QSize(0, 0);
+    CPageItem *early = AddPage({{0.25f, 0.25f, 0.5f, 0.5f}});
+    ASSERT_NE(early, nullptr);
+    EXPECT_EQ(early->Thumbnail().size(), QSize(120, 110));
 }
 
 TEST_F(Album, PhotoFillsItsPanelCroppedToTheMiddle)
