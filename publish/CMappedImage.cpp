@@ -142,7 +142,6 @@ bool CMappedImage::MapImage(const QString &path)
 void CMappedImage::UnmapImage()
 {
     if (m_mapped) {
-        ::msync(m_view, size_t(m_size), MS_SYNC);
         ::munmap(m_view, size_t(m_size));
         ::close(m_file); // also drops the lock
     }
