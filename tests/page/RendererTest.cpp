@@ -29,7 +29,7 @@ constexpr QRgb kGreen = 0xFF00FF00;
 constexpr QRgb kBlue = 0xFF0000FF;
 constexpr QRgb kGreyBorder = 0xFF808080;
 
-struct PanelSpec {
+struct PanelPlace {
     float left, top, width, height;
 };
 
@@ -69,16 +69,16 @@ protected:
         CImageCache::Instance().Clear();
     }
 
-    CPageItem *AddPage(const std::vector<PanelSpec> &panels, QSize pageSize = QSize(800, 600), int frame = 0,
+    CPageItem *AddPage(const std::vector<PanelPlace> &panels, QSize pageSize = QSize(800, 600), int frame = 0,
                        int margin = 0, quint32 background = 0xFFFFFFFF, quint32 frameColour = 0xFF0000FF)
     {
         CLayout layout;
-        for (const PanelSpec &spec : panels) {
+        for (const PanelPlace &place : panels) {
             auto panel = std::make_unique<CPhotoPanel>();
-            panel->SetAttribute(QStringLiteral("left"), QString::number(spec.left));
-            panel->SetAttribute(QStringLiteral("top"), QString::number(spec.top));
-            panel->SetAttribute(QStringLiteral("width"), QString::number(spec.width));
-            panel->SetAttribute(QStringLiteral("height"), QString::number(spec.height));
+            panel->SetAttribute(QStringLiteral("left"), QString::number(place.left));
+            panel->SetAttribute(QStringLiteral("top"), QString::number(place.top));
+            panel->SetAttribute(QStringLiteral("width"), QString::number(place.width));
+            panel->SetAttribute(QStringLiteral("height"), QString::number(place.height));
             layout.AppendPanel(std::move(panel));
         }
         CPageItem::Settings settings;

@@ -137,19 +137,19 @@ int CPaintManager::ImageCount() const
 int CPaintManager::AddFont(const QString &family, int pixelSize, bool bold, bool underline, bool italic)
 {
     std::lock_guard lock(m_mutex);
-    m_fonts.push_back(FontSpec{family, pixelSize > 0 ? pixelSize : 12, bold, underline, italic});
+    m_fonts.push_back(FontDescription{family, pixelSize > 0 ? pixelSize : 12, bold, underline, italic});
     return int(m_fonts.size()) - 1;
 }
 
 QFont CPaintManager::GetFont(int index) const
 {
     std::lock_guard lock(m_mutex);
-    const FontSpec &spec = index < 0 || index >= int(m_fonts.size()) ? m_defaultFont : m_fonts[size_t(index)];
-    QFont font(spec.family);
-    font.setPixelSize(spec.pixelSize);
-    font.setBold(spec.bold);
-    font.setUnderline(spec.underline);
-    font.setItalic(spec.italic);
+    const FontDescription &wanted = index < 0 || index >= int(m_fonts.size()) ? m_defaultFont : m_fonts[size_t(index)];
+    QFont font(wanted.family);
+    font.setPixelSize(wanted.pixelSize);
+    font.setBold(wanted.bold);
+    font.setUnderline(wanted.underline);
+    font.setItalic(wanted.italic);
     return font;
 }
 
@@ -159,7 +159,7 @@ void CPaintManager::SetDefaultFont(const QString &family, int pixelSize, bool bo
                                    bool italic)
 {
     std::lock_guard lock(m_mutex);
-    m_defaultFont = FontSpec{family, pixelSize > 0 ? pixelSize : 12, bold, underline, italic};
+    m_defaultFont = FontDescription{family, pixelSize > 0 ? pixelSize : 12, bold, underline, italic};
 }
 
 int CPaintManager::FontCount() const

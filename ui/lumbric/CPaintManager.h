@@ -81,15 +81,15 @@ private:
     std::map<QString, std::unique_ptr<TImageInfo>> m_images;
     // Fonts are kept as descriptions and made on request: the store is a
     // global object, built before any QGuiApplication exists.
-    struct FontSpec {
+    struct FontDescription {
         QString family;
         int pixelSize = 12;
         bool bold = false;
         bool underline = false;
         bool italic = false;
     };
-    std::vector<FontSpec> m_fonts;
-    FontSpec m_defaultFont{QStringLiteral("Arial"), 12};
+    std::vector<FontDescription> m_fonts;
+    FontDescription m_defaultFont{QStringLiteral("Arial"), 12};
 };
 
 LUMBRIC_API extern CPaintManager thePaintManager;
