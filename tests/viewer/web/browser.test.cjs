@@ -1,8 +1,10 @@
-// The browser viewer in headless chromium, on books laid out as a publish
-// leaves them and opened from file://.
+// The browser viewer in headless chromium, opened from file:// on an album
+// published by the program and on books laid out as a publish leaves them,
+// with the settings a publish cannot choose.
 'use strict';
 
 const assert = require('node:assert/strict');
+const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
@@ -42,6 +44,30 @@ describe('browser viewer', () => {
   after(async () => {
     if (browser) await browser.close();
     if (root) fs.rmSync(root, { recursive: true, force: true });
+  });
+
+  it('shows an album published by pagora publish', async () => {
+    const out = path.join(root, 'published');
+    const run = spawnSync(
+      process.env.PAGORA_PROGRAM,
+      ['publish', process.env.PAGORA_SAMPLE_PROJECT, '--type', 'html', '--out', out, '--title', 'Holiday'],
+      { encoding: 'utf8', env: { QT_QPA_PLATFORM: 'offscreen', ...process.env } }
+    );
+    assert.equal(run.status, 0, run.stderr + run.stdout);
+    const folder = path.join(out, 'HTML');
+    for (const name of ['index.html', 'main.swf', 'setting.xml', 'setting.js', 'book.html']) {
+      assert.ok(fs.existsSync(path.join(folder, name)), name);
+    }
+    const book = await openBook(browser.context, folder, '?page=3');
+    assert.deepEqual(await shownPages(book.page), [2, 3]);
+    assert.equal(await book.page.textContent('#logo'), 'Holiday');
+    await book.page.screenshot({ path: path.join(ARTEFACTS, 'published.png') });
+    await book.page.keyboard.press('ArrowRight');
+    assert.deepEqual(await shownPages(book.page), [4]);
+    assert.deepEqual(book.consoleErrors, []);
+    assert.deepEqual(book.pageErrors, []);
+    assert.deepEqual(book.outside, []);
+    await book.page.close();
   });
 
   it('opens from disk at ?page=5 with nothing loaded from outside the folder', async () => {
