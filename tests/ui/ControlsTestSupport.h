@@ -27,6 +27,12 @@ inline QApplication *EnsureApplication()
     return new QApplication(argc, argv);
 }
 
+// First base of fixtures with widget members: the application exists
+// before they are built.
+struct WithApplication {
+    WithApplication() { EnsureApplication(); }
+};
+
 // A solid image stored under name.
 inline void StoreSolidImage(const QString &name, QSize size, QRgb colour)
 {

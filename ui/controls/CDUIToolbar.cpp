@@ -7,6 +7,8 @@
 
 CDUIToolbar::CDUIToolbar(QWidget *parent) : CDUIHost(parent)
 {
+    // The click signal may travel queued to the main window.
+    qRegisterMetaType<CWindowLessControl *>();
     // The bar paints everything itself.
     setAttribute(Qt::WA_OpaquePaintEvent);
     resize(width(), m_toolbarHeight);
