@@ -1,0 +1,112 @@
+#pragma once
+
+// The page canvas in the middle of the main window. It shows the current
+// page scaled to its client size and turns mouse, keyboard, menu and
+// drag-and-drop input into operations of that page (CPageItem decides what
+// they mean; the canvas only forwards them):
+//
+//   left press / move / release   MouseDown / MouseMove / MouseUp
+//   left press with Alt held      drags the photo of the panel there; a drop
+//                                 on another panel swaps the two photos
+//   double click                  DoubleClick (a text note's properties)
+//   right release                 the widget context menu (Delete, Bring To
+//                                 Front, Send To Back, Insert Widget > Text,
+//                                 Properties), then Command
+//   Delete pressed / released     KeyDown / KeyUp (delete a note, or erase
+//                                 the selected panel after asking)
+//   a photo dragged from the      the photo goes into the panel under the
+//   photo list                    drop point (converted to page pixels)
+//
+// It is the pages' IWidgetCanvas: widgets repaint it, set its cursor and
+// toggle their drag outline on it.
+//
+// User-interface thread only.
+
+#include <memory>
+
+#include <QPoint>
+#include <QSize>
+
+#include "page/CPageItem.h"
+#include "page/IWidgetCanvas.h"
+#include "ui/canvas/CScrollablePanel.h"
+
+class CDragToken;
+class CPhotoPanel;
+class QMenu;
+class QMimeData;
+
+class CImageViewWnd : public CScrollablePanel, public IWidgetCanvas {
+    Q_OBJECT
+public:
+    // A swap drag starts once the pointer leaves a 20 x 20 square centred
+    // on the press.
+    static constexpr int kSwapDragDistance = 10;
+    static constexpr quint32 kNoPageBorderColour = 0xFF000000;
+
+    explicit CImageViewWnd(QWidget *parent = nullptr);
+    ~CImageViewWnd() override;
+
+    // The page shown and edited; none shows the empty canvas. Not owned:
+    // the page list tells the canvas before it destroys the page shown.
+    void SetCurrentPage(CPageItem *page);
+    CPageItem *CurrentPage() const { return m_page; }
+
+    // A canvas point in page pixels: x * page width / canvas width and
+    // y * page height / canvas height, truncated.
+    static QPoint ToPagePoint(const QPoint &point, const QSize &canvas, const QSize &page);
+
+    // Drag and drop, apart from Qt's drag loop so they can be driven
+    // directly. The effect a drag of data would have at point when it
+    // enters the canvas, or moves over it.
+    Qt::DropAction DragEnterAt(const QMimeData *data, const QPoint &point) const;
+    Qt::DropAction DragOverAt(const QMimeData *data, const QPoint &point) const;
+    // Drops data at point: a photo from the photo list, or a panel's photo
+    // to swap. True when the drop was accepted.
+    bool DropAt(const QMimeData *data, const QPoint &point);
+    // The data a swap drag of panel offers (registered until the returned
+    // token is destroyed).
+    QMimeData *CreateSwapData(CPhotoPanel *panel, std::unique_ptr<CDragToken> &token) const;
+
+    // The widget context menu for the point's state (commands 32795-32799
+    // as the actions' data); the caller owns it.
+    static QMenu *CreateContextMenu(const CPageItem::ContextMenuState &state, QWidget *parent);
+    // Prepares the page for a context menu at point, shows it there and
+    // runs the chosen command.
+    void ShowContextMenu(const QPoint &point);
+    // A context-menu command for the current page.
+    void OnCommand(int id);
+
+    // IWidgetCanvas.
+    QSize ClientSize() const override { return size(); }
+    double LogicalDpiY() const override;
+    void Invalidate(bool erase = true) override;
+    void RedrawNow() override;
+    void SetCursor(Qt::CursorShape shape) override;
+    void XorOutline(const QRect &rect) override;
+
+signals:
+    // Sent before a context menu opens (tests close it through this).
+    void contextMenuAboutToShow(QMenu *menu);
+
+protected:
+    void PaintContent(QPainter *dc) override;
+
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void StartSwapDrag();
+
+    CPageItem *m_page = nullptr; // not owned
+    CPhotoPanel *m_swapPanel = nullptr; // armed by an Alt press, until the drag
+    QPoint m_swapPressPoint;
+};

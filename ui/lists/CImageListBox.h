@@ -1,0 +1,239 @@
+#pragma once
+
+// The photo list on the right of the main window (control 1008): one entry
+// of 135 pixels per photo, each a framed thumbnail with the photo's title
+// below it. The text of an entry is the photo's full path, which is also the
+// key of its item in the photo collection, so the list order is the photo
+// order the project saves (IPhotoList).
+//
+// A thumbnail is made once, when the photo is added, decoding only the
+// pixels the thumbnail shows. AddItem and InsertItem make it at once;
+// QueueItem (used by IPhotoList::AddPhoto and by CPhotoImporter) shows the
+// entry at once and decodes the thumbnail on the list's bounded thread pool,
+// delivering it back to the user-interface thread.
+//
+// Drag and drop: a press on an entry followed by a move of more than 10
+// pixels drags the entry. The drag offers the list's swap format (a drop on
+// another entry of this list moves the dragged entry there) and the
+// drop-object format (a drop on the page canvas puts the photo into the panel
+// there). Image files dropped from the desktop's file manager are imported
+// into the project (CPhotoImporter). The page list (CPageListBox) derives
+// from this class with its own swap format and items.
+//
+// User-interface thread only; IPhotoList::AddPhoto may be called from
+// another thread (opening a project), and then runs on the user-interface
+// thread while the caller waits.
+
+#include <memory>
+
+#include <QAbstractScrollArea>
+#include <QHash>
+#include <QImage>
+#include <QRect>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include "app/IPhotoList.h"
+
+class CDragToken;
+class CKestrineProject;
+class QMimeData;
+class QPainter;
+class QThreadPool;
+
+// One photo of the list.
+struct CImageItem {
+    QString path;
+    QString title;
+    // Box-sized, the photo fitted on the thumbnail grey; null while the
+    // background decode has not delivered it.
+    QImage thumbnail;
+    // Tells a late background result from one for the current entry.
+    quint64 serial = 0;
+    bool pending = false;
+};
+
+// Draws image into rect with its aspect ratio kept: scaled to the rect's
+// height and centred horizontally when that is the smaller scale, otherwise
+// scaled to its width and centred vertically (offsets and size truncated).
+// Nothing for a null image.
+void DrawFitted(QPainter *dc, const QRect &rect, const QImage &image);
+// The rectangle DrawFitted draws into.
+QRect FittedRect(const QRect &rect, const QSize &image);
+
+class CImageListBox : public QAbstractScrollArea, public IPhotoList {
+    Q_OBJECT
+public:
+    static constexpr int kItemHeight = 135;
+    static constexpr quint32 kBackgroundColour = 0xFF646464;
+    static constexpr quint32 kCaptionColour = 0xFFFFFFFF;
+    static constexpr quint32 kThumbnailBackgroundColour = 0xFF646464;
+    static constexpr quint32 kHoverFrameColour = 0x0FFFFF00;
+    static constexpr quint32 kNormalFrameColour = 0xFFD3DAED;
+    static constexpr quint32 kSelectedFrameColour = 0x0FFFFF00;
+    static constexpr quint32 kSelectedWashColour = 0x20BDCFED;
+    // Thumbnail inset inside an entry; the bottom 20 pixels hold the title.
+    static constexpr int kInsetLeft = 5, kInsetTop = 5, kInsetRight = 5, kInsetBottom = 20;
+    // A press has to move this far (either way) before a drag starts.
+    static constexpr int kDragDistance = 10;
+
+    // What the drawing operations get for one entry.
+    struct ItemState {
+        bool focused = false;
+        bool selected = false;
+        bool hot = false;
+        QRect rect;
+        int index = -1;
+    };
+
+    explicit CImageListBox(QWidget *parent = nullptr);
+    ~CImageListBox() override;
+
+    int GetControlId() const { return m_controlId; }
+    void SetControlId(int id) { m_controlId = id; }
+    // The project dropped files are imported into (default: the program's).
+    void SetProject(CKestrineProject *project) { m_project = project; }
+    CKestrineProject *Project() const { return m_project; }
+
+    // Adds the photo at key with its thumbnail made now; the new entry is
+    // selected. -1 when key is in the list already or is not a readable
+    // image.
+    virtual int AddItem(const QString &key);
+    // The same at index (appending when index is outside the list).
+    virtual int InsertItem(int index, const QString &key);
+    // The same, with the thumbnail decoded in the background. Only the
+    // file's header is read now; a photo whose decode fails later leaves the
+    // list again (thumbnailReady reports it).
+    int QueueItem(const QString &key);
+
+    // Removes the entry and selects the one before it (or the new entry at
+    // index when it was the first).
+    virtual void RemoveAt(int index);
+    virtual void RemoveAll();
+    // Selects index (-1: no selection); the selection's index or -1.
+    virtual int SetCurSel(int index);
+    int GetCurSel() const { return m_curSel; }
+    int GetCount() const { return int(m_keys.size()); }
+    QString GetText(int index) const { return m_keys.value(index); }
+    QStringList GetTexts() const { return m_keys; }
+    int FindString(const QString &key) const { return int(m_keys.indexOf(key)); }
+    const CImageItem *FindItem(const QString &key) const;
+
+    // Moves the entry at from to to (in the shortened list) and selects it;
+    // nothing when from equals to or either is outside the list.
+    void MoveItem(int from, int to);
+
+    // Redraws one entry (nothing for an invalid index).
+    void RefreshItem(int index);
+    // The thumbnail rectangle of an entry at the top of the list:
+    // (5, 5, client width - 5, 130).
+    QRect GetThumbnailRect() const;
+    QSize ThumbnailBox() const { return GetThumbnailRect().size(); }
+    // An entry's rectangle in the viewport's coordinates.
+    QRect ItemRect(int index) const;
+    // The entry at a viewport point, or -1.
+    int ItemFromPoint(const QPoint &point) const;
+    int HoverIndex() const { return m_hoverIndex; }
+    bool IsPressed() const { return m_pressed; }
+    // Thumbnails still being decoded.
+    int PendingThumbnails() const { return m_pending; }
+
+    // Drag and drop, apart from Qt's drag loop so they can be driven
+    // directly. The data a drag of the selected entry offers (none without a
+    // selection).
+    QMimeData *CreateDragData() const;
+    // The swap format this list offers and accepts.
+    const QString &SwapFormat() const { return m_swapFormat; }
+    // Whether a drag with data may be dropped here (the list's own swap
+    // format from a live list of this process, or files when the list takes
+    // them).
+    bool AcceptsDrag(const QMimeData *data) const;
+    // A drop at a viewport point: moves the source list's selected entry to
+    // the entry under the point, or imports dropped files. True when the
+    // data was for this list (even if nothing moved).
+    virtual bool DropAt(const QMimeData *data, const QPoint &point);
+    // The source list box a payload of format names, when alive.
+    static CImageListBox *SourceOf(const QMimeData *data, const QString &format);
+
+    // IPhotoList.
+    int PhotoCount() const override { return GetCount(); }
+    QString PhotoAt(int index) const override { return GetText(index); }
+    void AddPhoto(const QString &path) override;
+
+    // Paints entry index into dc as the list shows it (tests and the
+    // screenshot use it); rect is the entry's rectangle in dc.
+    void PaintEntry(QPainter *dc, int index, const QRect &rect);
+
+signals:
+    // The selection changed (the list's LBN_SELCHANGE): sent when the user
+    // changes it and, for the page list, also by SetCurSel.
+    void selChange();
+    // A background thumbnail arrived (ok) or its photo could not be decoded
+    // and the entry was removed (not ok).
+    void thumbnailReady(const QString &path, bool ok);
+
+protected:
+    // Drawing operations, in the order an entry is drawn.
+    virtual void DrawItem(QPainter *dc, int index, const QRect &rect);
+    virtual void DrawItemBackground(QPainter *dc, const ItemState &state);
+    virtual void DrawThumbnail(QPainter *dc, const ItemState &state, const QImage &thumbnail);
+    virtual void DrawCaption(QPainter *dc, const ItemState &state, const QString &text);
+    virtual void DrawItemOverlay(QPainter *dc, const ItemState &state);
+
+    // The user changed the selection (before selChange is sent).
+    virtual void OnSelChange() {}
+    // Right button released over the list at a viewport point.
+    virtual void OnContextMenu(const QPoint &point, const QPoint &globalPoint);
+
+    // Entry bookkeeping for derived lists, which keep their own items.
+    bool InsertKey(int index, const QString &key); // appends for an index outside
+    bool RemoveKey(int index);
+    void ClearKeys();
+    void SetSelectionQuietly(int index);
+    void ScheduleRemoval(const QString &key);
+
+    // The data drags of this list carry.
+    void SetSwapFormat(const QString &format) { m_swapFormat = format; }
+    void SetOffersDropObject(bool offers) { m_offersDropObject = offers; }
+    void SetAcceptsFiles(bool accepts) { m_acceptsFiles = accepts; }
+
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    int AddWithThumbnail(int index, const QString &key, bool now);
+    void OnThumbnail(const QString &key, quint64 serial, const QImage &thumbnail);
+    void UserSelect(int index);
+    void UpdateHover(const QPoint &viewportPoint);
+    void UpdateScrollBar();
+    void EnsureVisible(int index);
+    void StartDrag();
+
+    QStringList m_keys;                 // entry texts, in list order
+    QHash<QString, CImageItem> m_items; // the photo collection
+    int m_curSel = -1;
+    int m_hoverIndex = -1;
+    bool m_pressed = false;
+    QPoint m_pressPoint;
+    int m_controlId = 0;
+    int m_pending = 0;
+    quint64 m_nextSerial = 1;
+    QString m_swapFormat;
+    bool m_offersDropObject = true;
+    bool m_acceptsFiles = true;
+    CKestrineProject *m_project = nullptr;
+    std::unique_ptr<CDragToken> m_token;
+    std::unique_ptr<QThreadPool> m_pool;
+};

@@ -1,0 +1,95 @@
+#pragma once
+
+// The page list on the left of the main window (control 1009): the pages of
+// the open project in page order, each as its thumbnail with the caption
+// "Page <position>". The entries are the pages' keys (their snapshot paths);
+// the list owns the page collection, so the list order is the page order.
+//
+// Selecting an entry makes its page the active page and shows it on the
+// canvas; dragging an entry onto another moves it there; a right click opens
+// the layout menu to give the page another layout. New pages are made from
+// the project's settings and the last specified layout.
+//
+// The list is the pages' IPageOwner: they reach the canvas through it and
+// tell the main window that they changed through pageChanged().
+//
+// User-interface thread only; the IPageOwner operations may be called from
+// the thread that opens a project, and then run on the user-interface thread
+// while the caller waits.
+
+#include "page/CPageCollection.h"
+#include "page/IPageOwner.h"
+#include "ui/lists/CImageListBox.h"
+
+class CImageViewWnd;
+class CPageItem;
+
+class CPageListBox : public CImageListBox, public IPageOwner {
+    Q_OBJECT
+public:
+    // The layout menu's command ids.
+    static constexpr int kFirstLayoutCommand = 0xEF00;
+    static constexpr int kLastLayoutCommand = 0xEFFF;
+
+    explicit CPageListBox(QWidget *parent = nullptr);
+    ~CPageListBox() override;
+
+    // The canvas the pages are shown on (set by the main window).
+    void SetCanvas(CImageViewWnd *canvas);
+    CImageViewWnd *GetCanvas() const { return m_canvas; }
+    CPageCollection &Pages() { return m_pages; }
+
+    // Makes a page with key as its snapshot path and appends it (index is
+    // not used), then selects it. -1 without an open project, for an empty
+    // or known key, or when the page cannot be made.
+    int AddItem(const QString &key) override;
+    int InsertItem(int index, const QString &key) override;
+    // Removes the entry and destroys its page (deleting its files).
+    void RemoveAt(int index) override;
+    // Destroys every page (deleting their snapshot files when asked) and
+    // empties the list.
+    void RemoveAllPages(bool deleteFiles);
+    void RemoveAll() override { RemoveAllPages(false); }
+    // Selects index, makes its page the active page shown on the canvas and
+    // sends selChange. -1 for an index outside the list.
+    int SetCurSel(int index) override;
+
+    CPageItem *GetPageAt(int index) const;
+    CPageItem *GetSelectedPage() const;
+    int IndexOfPage(const CPageItem *page) const;
+    void RefreshPage(const CPageItem *page);
+
+    // A layout menu command (0xEF00..0xEFFF): the layout becomes the last
+    // specified layout and is applied to the selected page.
+    void OnLayoutCommand(int id);
+    // A drop at a viewport point (moving pages).
+    bool DropAt(const QMimeData *data, const QPoint &point) override;
+
+    // IPageOwner.
+    IWidgetCanvas *Canvas() const override;
+    QSize ThumbnailSize() const override;
+    QStringList Keys() const override;
+    int IndexOfKey(const QString &key) const override;
+    void AppendKey(const QString &key) override;
+    void RefreshPage(const QString &key) override;
+    void SelectPage(const QString &key) override;
+    void PostPageChanged() override;
+
+signals:
+    // A page changed (the pages' notification 0x8067, kPageChangedMessage),
+    // delivered through the event loop.
+    void pageChanged();
+
+protected:
+    void DrawItem(QPainter *dc, int index, const QRect &rect) override;
+    void DrawCaption(QPainter *dc, const ItemState &state, const QString &text) override;
+    void OnSelChange() override;
+    void OnContextMenu(const QPoint &point, const QPoint &globalPoint) override;
+
+private:
+    void ShowPageOnCanvas();
+    void ForgetOnCanvas(const CPageItem *page);
+
+    CPageCollection m_pages{this};
+    CImageViewWnd *m_canvas = nullptr; // not owned
+};

@@ -1,0 +1,73 @@
+#pragma once
+
+// Adds photo files to the project and the photo list while the window stays
+// responsive: each file is checked to be an image Pagora can read, copied
+// into the project (CKestrineProject::ImportPhoto) one per turn of the event
+// loop, and queued on the photo list, whose thread pool decodes the
+// thumbnails. Progress counts finished thumbnails; a dialog shows it when
+// there are many files. Files that are not readable images are not copied
+// and are named in one message at the end.
+//
+// Used by the photo list for files dropped from the desktop; the main
+// window's "Add photos" can use it the same way.
+//
+// User-interface thread only.
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+class CImageListBox;
+class CKestrineProject;
+class QProgressDialog;
+class QTimer;
+
+class CPhotoImporter : public QObject {
+    Q_OBJECT
+public:
+    // From this many files on, a progress dialog is shown.
+    static constexpr int kProgressThreshold = 8;
+    static const char *const kNotImagesMessage;
+    static const char *const kNoProjectMessage;
+
+    // The importer deletes itself when it has finished.
+    CPhotoImporter(CImageListBox *list, CKestrineProject *project, const QStringList &files);
+    ~CPhotoImporter() override;
+
+    // Starts the work; progressParent (if any) parents the progress dialog.
+    void Start(QWidget *progressParent = nullptr);
+    // Stops copying further files; photos already added stay.
+    void Cancel();
+
+    int Total() const { return int(m_files.size()); }
+    int Done() const { return m_done; }
+    QStringList Added() const { return m_added; }
+    QStringList Refused() const { return m_refused; }
+
+    // Whether Qt can read path as an image (header only).
+    static bool IsReadableImage(const QString &path);
+
+signals:
+    void progress(int done, int total);
+    // Every file was handled (or the import was cancelled).
+    void finished();
+
+private:
+    void Step();
+    void OnThumbnail(const QString &path, bool ok);
+    void CheckFinished();
+
+    QPointer<CImageListBox> m_list;
+    CKestrineProject *m_project;
+    QStringList m_files;
+    int m_next = 0;
+    int m_done = 0;
+    int m_waiting = 0;
+    bool m_cancelled = false;
+    bool m_finished = false;
+    QStringList m_added;
+    QStringList m_refused;
+    QStringList m_awaited;
+    QTimer *m_timer = nullptr;
+    QPointer<QProgressDialog> m_dialog;
+};
