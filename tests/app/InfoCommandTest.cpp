@@ -51,8 +51,10 @@ TEST(InfoCommand, SummarisesAProjectWrittenOnWindows)
                             folder + "Trip.kst"));
 
     // A relative path works like an absolute one.
+    const QString before = QDir::currentPath();
     QDir::setCurrent(temp.path());
     const ProgramRun run = Pagora({"info", "Trip/Trip.kst"});
+    QDir::setCurrent(before);
     ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
     const QJsonObject summary = Summary(run);
 
@@ -74,6 +76,17 @@ TEST(InfoCommand, SummarisesAProjectWrittenOnWindows)
     EXPECT_EQ(summary["photos"].toArray(),
               QJsonArray({folder + "Photos/Summer/beach.jpg", folder + "Photos/E/sunset.jpg",
                           "D:\\Pictures\\family.jpg"}));
+
+    // The pages come through with their panels, photos and notes.
+    const QJsonArray pages = summary["pages"].toArray();
+    ASSERT_EQ(pages.size(), 2);
+    EXPECT_EQ(pages[0]["layoutId"].toInt(), 2);
+    const QJsonArray panels = pages[0]["panels"].toArray();
+    ASSERT_EQ(panels.size(), 2);
+    EXPECT_EQ(panels[0]["photo"].toString(), folder + "Photos/Summer/beach.jpg");
+    EXPECT_EQ(panels[1]["photo"].toString(), folder + "Photos/E/sunset.jpg");
+    EXPECT_EQ(pages[0]["widgets"].toArray().at(0)["text"].toString(), "Sand & sea, 2009");
+    EXPECT_TRUE(pages[1]["panels"].toArray().isEmpty());
 }
 
 TEST(InfoCommand, RefusesWhatIsNotAProject)
@@ -91,8 +104,12 @@ TEST(InfoCommand, RefusesWhatIsNotAProject)
         const ProgramRun run = Pagora({"info", path});
         EXPECT_NE(run.exitCode, 0);
         EXPECT_TRUE(run.out.isEmpty());
-        EXPECT_TRUE(run.err.startsWith("pagora info: ")) << run.err.toStdString();
-        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+        // One line says why (Qt may add warnings of its own about the
+        // environment).
+        int reasons = 0;
+        for (const QByteArray &line : run.err.split('\n'))
+            reasons += line.startsWith("pagora info: ") ? 1 : 0;
+        EXPECT_EQ(reasons, 1) << run.err.toStdString();
     }
     EXPECT_EQ(Pagora({"info"}).exitCode, 2);
 }
@@ -107,6 +124,7 @@ TEST(InfoCommand, TheSampleAlbumIsAProject)
     EXPECT_EQ(summary["name"].toString(), "Holiday");
     const QJsonArray photos = summary["photos"].toArray();
     EXPECT_EQ(photos.size(), 8);
+    EXPECT_EQ(summary["pages"].toArray().size(), 4);
     for (const QJsonValue &photo : photos)
         EXPECT_TRUE(QFile::exists(photo.toString())) << photo.toString().toStdString();
 }
