@@ -524,7 +524,12 @@ int main(int argc, char *argv[])
     int next = 0;
     for (const LayoutChoice &choice : kLayouts) {
         SamplePage page;
+        // A new page starts with an empty snapshot file, as the program makes
+        // it; the first time the page is shown it is drawn and its snapshot
+        // written.
         page.snapshotPath = project.NewPagePath();
+        if (!CreateEmptyFile(page.snapshotPath))
+            return Fail("cannot create", page.snapshotPath);
         if (const CLayout *layout = FindLayout(choice.id, int(choice.fallback.size()))) {
             page.layoutId = layout->Id();
             for (const auto &panel : layout->Panels())

@@ -124,7 +124,14 @@ TEST(InfoCommand, TheSampleAlbumIsAProject)
     EXPECT_EQ(summary["name"].toString(), "Holiday");
     const QJsonArray photos = summary["photos"].toArray();
     EXPECT_EQ(photos.size(), 8);
-    EXPECT_EQ(summary["pages"].toArray().size(), 4);
+    // Each page keeps the snapshot file the sample was written with.
+    const QJsonArray pages = summary["pages"].toArray();
+    EXPECT_EQ(pages.size(), 4);
+    for (const QJsonValue &page : pages) {
+        const QString file = page["file"].toString();
+        EXPECT_TRUE(file.startsWith(summary["projectFolder"].toString() + "Pages/"));
+        EXPECT_TRUE(QFile::exists(file)) << file.toStdString();
+    }
     for (const QJsonValue &photo : photos)
         EXPECT_TRUE(QFile::exists(photo.toString())) << photo.toString().toStdString();
 }
