@@ -9,6 +9,8 @@
 
 #include <memory>
 
+#include <sys/resource.h>
+
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -100,6 +102,14 @@ struct SavedAlbum {
     bool saved = false;
 };
 
+double ChildCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 void PublishHtml(benchmark::State &state)
 {
     static SavedAlbum album;
@@ -109,6 +119,9 @@ void PublishHtml(benchmark::State &state)
     }
     const QString pagora = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/pagora");
     QTemporaryDir out;
+    // The publish runs in a child process: its CPU time is the figure that
+    // does not depend on how busy the machine is.
+    const double cpuBefore = ChildCpuSeconds();
     for (auto _ : state) {
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -122,6 +135,8 @@ void PublishHtml(benchmark::State &state)
     state.counters["s_per_page"] =
         benchmark::Counter(double(kPages) * double(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["cpu_s_per_page"] =
+        (ChildCpuSeconds() - cpuBefore) / (double(kPages) * double(state.iterations()));
 }
 BENCHMARK(PublishHtml)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 

@@ -11,12 +11,9 @@
 
 #include "publish/files/FileHelpers.h"
 #include "publish/files/PathHelpers.h"
+#include "tessary/Tessary.h"
 
 namespace {
-
-// The viewer library's entry: the path of main.swf in the output folder, the
-// page size (unused by the library) and the page colour as 0x00BBGGRR.
-using WorkFunction = int (*)(const char *path, int width, int height, unsigned int colour);
 
 class CByteArrayWriter final : public pugi::xml_writer {
 public:
@@ -41,7 +38,8 @@ void AddNumber(pugi::xml_node root, const char *name, int value)
 
 QString CPublish::DefaultLibraryPath()
 {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/libtessary.so");
+    return QCoreApplication::applicationDirPath() + QLatin1Char('/')
+           + QLatin1String(kTessaryLibraryName);
 }
 
 QString CPublish::LibraryPath() const
@@ -142,20 +140,22 @@ int CPublish::MakeViewerFiles()
     const QString library = LibraryPath();
     // RTLD_LOCAL keeps the library's symbols out of the program's namespace;
     // it is closed right after the one call.
-    void *handle = QFileInfo(library).isAbsolute()
+    // A relative name would let dlopen search the library path.
+    const bool absolute = QFileInfo(library).isAbsolute();
+    void *handle = absolute
                        ? dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_LOCAL)
                        : nullptr;
 
-    // The library writes into the current folder as well as the movie path's.
+    // The library is called from inside the output folder.
     QDir::setCurrent(OutputFolder());
 
     int result = -1;
     if (!handle) {
-        const char *reason = dlerror();
+        const char *reason = absolute ? dlerror() : nullptr;
         m_libraryError = QStringLiteral("cannot load %1: %2")
                              .arg(library, reason ? QString::fromLocal8Bit(reason)
                                                   : QStringLiteral("not an absolute path"));
-    } else if (auto work = reinterpret_cast<WorkFunction>(dlsym(handle, "work"))) {
+    } else if (auto work = reinterpret_cast<TessaryWorkFunction>(dlsym(handle, "work"))) {
         result = work(QFile::encodeName(moviePath).constData(), pageWidth, pageHeight,
                       backColour);
     } else {
