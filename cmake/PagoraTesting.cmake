@@ -2,7 +2,8 @@
 #
 # One GoogleTest executable, registered case by case with CTest. Tests draw
 # on Qt's offscreen platform; XVFB tests need a real X server and run under
-# xvfb-run instead.
+# xvfb-run instead. Every case carries the executable's name as a label, so
+# `ctest -L test_page` runs one executable's cases.
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -22,10 +23,10 @@ function(pagora_add_test)
     set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR xvfb-run -a -s "-screen 0 1600x1000x24")
     gtest_discover_tests(${T_NAME}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" LABELS "gui;${T_LABELS}")
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" LABELS "gui;${T_NAME};${T_LABELS}")
   else()
     gtest_discover_tests(${T_NAME}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${T_LABELS}")
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${T_NAME};${T_LABELS}")
   endif()
 endfunction()
