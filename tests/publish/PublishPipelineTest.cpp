@@ -135,6 +135,8 @@ protected:
 TEST_F(PublishPipelineTest, HtmlLaysTheBookOutInTheHtmlFolderAndOpensTheBrowserViewer)
 {
     ASSERT_TRUE(QFile::exists(kLibrary)) << "build the tessary target first";
+    settings.title.clear();
+    settings.backColour = 0xFFFF0000;
     const PublishOutcome outcome = Publish(PublishType::Html, 3);
     EXPECT_TRUE(outcome.complete) << qPrintable(outcome.error);
     const QString html = location + QStringLiteral("HTML/");
@@ -142,6 +144,12 @@ TEST_F(PublishPipelineTest, HtmlLaysTheBookOutInTheHtmlFolderAndOpensTheBrowserV
                              "main.swf", "index.html", "book.html"})
         EXPECT_TRUE(QFile::exists(html + QLatin1String(name))) << name;
     EXPECT_EQ(pages->locations, QStringList(3, html));
+    QFile xml(html + QStringLiteral("setting.xml"));
+    ASSERT_TRUE(xml.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xml.readAll().contains("<logo>[null]</logo>"));
+    QFile index(html + QStringLiteral("index.html"));
+    ASSERT_TRUE(index.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(index.readAll().contains("#ff0000")) << "red reaches the library as 0x0000FF";
     EXPECT_EQ(project.PublishLocation(), location);
     EXPECT_EQ(project.PublishImageFormat(), 3);
     EXPECT_FALSE(project.IsModified()) << "the output folder swap is no change of the user's";
