@@ -2,6 +2,7 @@
 // small stand-in images where the renderer would (below the project's
 // publish location at the time of the export).
 
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -58,12 +59,12 @@ class CTestRunner final : public ITaskRunner {
 public:
     void RunTask(ITaskable &task, TaskProgress &record) override
     {
-        ++runs;
         ASSERT_TRUE(task.Start());
         while (!task.QueryStatus(&record)) {
             if (cancelAfterFirstPage && record.percent > 0) {
                 record.cancelRequested = true;
                 task.QueryStatus(&record);
+                cancelSent.store(true);
                 task.Stop();
                 return;
             }
@@ -71,7 +72,7 @@ public:
         }
     }
     bool cancelAfterFirstPage = false;
-    int runs = 0;
+    std::atomic<bool> cancelSent{false};
 };
 
 class CRecordingOpener final : public IResultOpener {
@@ -225,8 +226,12 @@ TEST_F(PublishPipelineTest, CancelAfterTheFirstPageWritesNothingMoreAndSaysSo)
         QDir().mkpath(location);
         prompt.messages.clear();
         runner.cancelAfterFirstPage = true;
-        // Holds every page long enough for the runner to see the first one done.
-        hook = [](int) { QThread::msleep(30); };
+        runner.cancelSent.store(false);
+        // The second page is under way when the cancel arrives.
+        hook = [this](int index) {
+            for (int waited = 0; index > 0 && !runner.cancelSent.load() && waited < 10000; ++waited)
+                QThread::msleep(1);
+        };
         const PublishOutcome outcome = Publish(c.type, 3);
         EXPECT_FALSE(outcome.rendered);
         EXPECT_FALSE(outcome.complete);
