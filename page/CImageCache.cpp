@@ -8,9 +8,20 @@
 
 namespace {
 
+// Qt's readers refuse images above 128 MB by default, a 34-megapixel photo.
+// The limit is raised once, before main() and so before any thread reads an
+// image, to room for the largest photo at 8 bytes a pixel (16-bit PNG) plus
+// slack; IsDecodableSize() is the check that binds.
+[[maybe_unused]] const bool kReaderLimitRaised = [] {
+    QImageReader::setAllocationLimit(int(CImageCache::kMaxPhotoPixels * 8 / (1024 * 1024)) + 64);
+    return true;
+}();
+
 QImage ReadWith(QImageReader &reader)
 {
     reader.setAutoTransform(false);
+    if (!CImageCache::PrepareReader(reader))
+        return QImage();
     QImage image;
     if (!reader.read(&image))
         return QImage();
@@ -45,6 +56,17 @@ CImageCache &CImageCache::Instance()
 {
     static CImageCache cache;
     return cache;
+}
+
+bool CImageCache::IsDecodableSize(const QSize &size)
+{
+    return size.isValid() && !size.isEmpty() && qint64(size.width()) * size.height() <= kMaxPhotoPixels;
+}
+
+bool CImageCache::PrepareReader(QImageReader &reader)
+{
+    const QSize size = reader.size();
+    return !size.isValid() || IsDecodableSize(size);
 }
 
 QImage CImageCache::LoadPhoto(const QString &path)

@@ -14,6 +14,8 @@
 #include <QString>
 #include <QStringList>
 
+class QImageReader;
+
 class CImageCache {
 public:
     // The process-wide cache the panels and the renderer share.
@@ -47,6 +49,20 @@ public:
     // written as BMP over a ".jpg") still loads. The result is fully decoded
     // in a format QPainter draws quickly; null when nothing can read it.
     static QImage LoadPhoto(const QString &path);
+
+    // The largest photo decoded, in pixels: 2^27 (134 megapixels, 512 MB as
+    // 32-bit pixels), room for the photos of 100-megapixel medium-format
+    // cameras. A larger image is refused like an unreadable file rather than
+    // allowed to exhaust memory.
+    static constexpr qint64 kMaxPhotoPixels = qint64(1) << 27;
+    // size can be decoded: known, not empty and at most kMaxPhotoPixels.
+    static bool IsDecodableSize(const QSize &size);
+    // Checks the size in a photo file's header before any pixel is decoded:
+    // false when it declares a photo too large. A reader that cannot tell
+    // the size is left to Qt's allocation limit, which the cache raises at
+    // start-up from Qt's default (some 34 megapixels) to fit the largest
+    // photo. Other readers of photos (thumbnails) call it too.
+    static bool PrepareReader(QImageReader &reader);
 
 private:
     struct Hash {

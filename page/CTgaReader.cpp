@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "page/CImageCache.h"
+
 namespace {
 
 constexpr int kHeaderSize = 18;
@@ -156,7 +158,7 @@ QImage CTgaReader::Read(const QByteArray &data)
         return QImage();
     if (h.colourMapType > 1 || (base == 1 && h.colourMapType != 1))
         return QImage();
-    if (h.width == 0 || h.height == 0)
+    if (!CImageCache::IsDecodableSize(QSize(h.width, h.height)))
         return QImage();
     if (h.pixelBits != 8 && h.pixelBits != 15 && h.pixelBits != 16 && h.pixelBits != 24 &&
         h.pixelBits != 32)
