@@ -100,7 +100,7 @@ public:
     // selected. -1 when key is in the list already or is not a readable
     // image.
     virtual int AddItem(const QString &key);
-    // The same at index (appending when index is outside the list).
+    // The same at index (-1 appends; beyond the end fails).
     virtual int InsertItem(int index, const QString &key);
     // The same, with the thumbnail decoded in the background. Only the
     // file's header is read now; a photo whose decode fails later leaves the
@@ -127,7 +127,7 @@ public:
     // Redraws one entry (nothing for an invalid index).
     void RefreshItem(int index);
     // The thumbnail rectangle of an entry at the top of the list:
-    // (5, 5, client width - 5, 130).
+    // (5, 5, client width - 5, 115), so thumbnails are (width - 10) x 110.
     QRect GetThumbnailRect() const;
     QSize ThumbnailBox() const { return GetThumbnailRect().size(); }
     // An entry's rectangle in the viewport's coordinates.
@@ -137,7 +137,7 @@ public:
     int HoverIndex() const { return m_hoverIndex; }
     bool IsPressed() const { return m_pressed; }
     // Thumbnails still being decoded.
-    int PendingThumbnails() const { return m_pending; }
+    int PendingThumbnails() const { return int(m_pendingSerials.size()); }
 
     // Drag and drop, apart from Qt's drag loop so they can be driven
     // directly. The data a drag of the selected entry offers (none without a
@@ -160,6 +160,15 @@ public:
     int PhotoCount() const override { return GetCount(); }
     QString PhotoAt(int index) const override { return GetText(index); }
     void AddPhoto(const QString &path) override;
+
+    // The thumbnail of a photo file for a box: the photo fitted into it
+    // (never enlarged), centred on the thumbnail grey, decoding only the
+    // pixels shown. Null when the file is not a readable image. Safe on any
+    // thread.
+    static QImage MakeThumbnail(const QString &path, const QSize &box);
+    // The title of a photo: the file name between the last '/' and the
+    // last '.', when both come after the first character; empty otherwise.
+    static QString TitleOf(const QString &path);
 
     // Paints entry index into dc as the list shows it (tests and the
     // screenshot use it); rect is the entry's rectangle in dc.
@@ -187,11 +196,20 @@ protected:
     virtual void OnContextMenu(const QPoint &point, const QPoint &globalPoint);
 
     // Entry bookkeeping for derived lists, which keep their own items.
-    bool InsertKey(int index, const QString &key); // appends for an index outside
+    // InsertKey: -1 appends; false beyond the end or for a known key.
+    bool InsertKey(int index, const QString &key);
     bool RemoveKey(int index);
     void ClearKeys();
-    void SetSelectionQuietly(int index);
+    // Selects index (or nothing) without telling anyone; the selection.
+    int SetSelectionQuietly(int index);
+    // Whether key still has its item; an entry without one is removed
+    // after the paint that found it.
+    virtual bool HasItemFor(const QString &key) const { return m_items.contains(key); }
     void ScheduleRemoval(const QString &key);
+    // Draws one entry: background, fitted thumbnail with its frames,
+    // overlay, caption.
+    void DrawEntry(QPainter *dc, int index, const QRect &rect, const QImage &thumbnail,
+                   const QString &caption);
 
     // The data drags of this list carry.
     void SetSwapFormat(const QString &format) { m_swapFormat = format; }
@@ -206,6 +224,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
@@ -216,6 +235,7 @@ private:
     int AddWithThumbnail(int index, const QString &key, bool now);
     void OnThumbnail(const QString &key, quint64 serial, const QImage &thumbnail);
     void UserSelect(int index);
+    void ForgetPending(const QString &key);
     void UpdateHover(const QPoint &viewportPoint);
     void UpdateScrollBar();
     void EnsureVisible(int index);
@@ -228,7 +248,7 @@ private:
     bool m_pressed = false;
     QPoint m_pressPoint;
     int m_controlId = 0;
-    int m_pending = 0;
+    QHash<QString, quint64> m_pendingSerials; // entries waiting for a thumbnail
     quint64 m_nextSerial = 1;
     QString m_swapFormat;
     bool m_offersDropObject = true;

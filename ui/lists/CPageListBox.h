@@ -62,8 +62,6 @@ public:
     // A layout menu command (0xEF00..0xEFFF): the layout becomes the last
     // specified layout and is applied to the selected page.
     void OnLayoutCommand(int id);
-    // A drop at a viewport point (moving pages).
-    bool DropAt(const QMimeData *data, const QPoint &point) override;
 
     // IPageOwner.
     IWidgetCanvas *Canvas() const override;
@@ -85,6 +83,7 @@ protected:
     void DrawCaption(QPainter *dc, const ItemState &state, const QString &text) override;
     void OnSelChange() override;
     void OnContextMenu(const QPoint &point, const QPoint &globalPoint) override;
+    bool HasItemFor(const QString &key) const override;
 
 private:
     void ShowPageOnCanvas();

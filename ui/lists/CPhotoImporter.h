@@ -6,7 +6,7 @@
 // loop, and queued on the photo list, whose thread pool decodes the
 // thumbnails. Progress counts finished thumbnails; a dialog shows it when
 // there are many files. Files that are not readable images are not copied
-// and are named in one message at the end.
+// and are named in one message at the end, as are photos whose copy failed.
 //
 // Used by the photo list for files dropped from the desktop; the main
 // window's "Add photos" can use it the same way.
@@ -28,6 +28,7 @@ public:
     // From this many files on, a progress dialog is shown.
     static constexpr int kProgressThreshold = 8;
     static const char *const kNotImagesMessage;
+    static const char *const kNotCopiedMessage;
     static const char *const kNoProjectMessage;
 
     // The importer deletes itself when it has finished.
@@ -42,7 +43,10 @@ public:
     int Total() const { return int(m_files.size()); }
     int Done() const { return m_done; }
     QStringList Added() const { return m_added; }
+    // Not readable images.
     QStringList Refused() const { return m_refused; }
+    // Images whose copy into the project failed.
+    QStringList NotCopied() const { return m_notCopied; }
 
     // Whether Qt can read path as an image (header only).
     static bool IsReadableImage(const QString &path);
@@ -67,6 +71,7 @@ private:
     bool m_finished = false;
     QStringList m_added;
     QStringList m_refused;
+    QStringList m_notCopied;
     QStringList m_awaited;
     QTimer *m_timer = nullptr;
     QPointer<QProgressDialog> m_dialog;

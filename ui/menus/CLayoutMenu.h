@@ -50,6 +50,9 @@ public:
     // Draws one item into dc over rect (selected: the pointer is on it).
     static void DrawItem(QPainter *dc, const QRect &rect, int id, const CElement *data,
                          bool selected);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
 };
 
 // Builds the menu if needed, marks the layout whose id is pageLayout's (when

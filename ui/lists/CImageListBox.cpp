@@ -1,0 +1,766 @@
+#include "ui/lists/CImageListBox.h"
+
+#include <algorithm>
+
+#include <QContextMenuEvent>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QImageReader>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QThread>
+#include <QThreadPool>
+#include <QTimer>
+#include <QUrl>
+
+#include "app/CKestrineProject.h"
+#include "ui/controls/CDoubleBufferDC.h"
+#include "ui/lists/CPhotoImporter.h"
+#include "ui/lists/DragFormats.h"
+#include "ui/lumbric/CPaintManager.h"
+#include "ui/lumbric/CRenderEngine.h"
+
+namespace {
+
+// A list narrower than this has not been laid out yet; its thumbnails are
+// made for a usual width and drawn fitted later.
+constexpr int kMinimumThumbnailWidth = 16;
+constexpr int kFallbackThumbnailWidth = 160;
+// Auto-scroll band at the top and bottom while something is dragged over.
+constexpr int kAutoScrollBand = 24;
+
+// Frames are pens: they take the colour without its alpha.
+quint32 Opaque(quint32 argb) { return argb | 0xFF000000; }
+
+QColor Argb(quint32 argb) { return QColor::fromRgba(QRgb(argb)); }
+
+} // namespace
+
+QRect FittedRect(const QRect &rect, const QSize &image)
+{
+    if (image.isEmpty())
+        return QRect();
+    const double w = image.width(), h = image.height();
+    const double fy = rect.height() / h;
+    const double fx = rect.width() / w;
+    int left = rect.left(), top = rect.top();
+    double scale;
+    if (fy < fx) {
+        scale = fy;
+        left += int((rect.width() - w * fy) / 2);
+    } else {
+        scale = fx;
+        top += int((rect.height() - h * fx) / 2);
+    }
+    return QRect(left, top, int(w * scale), int(h * scale));
+}
+
+void DrawFitted(QPainter *dc, const QRect &rect, const QImage &image)
+{
+    if (!dc || image.isNull())
+        return;
+    const QRect target = FittedRect(rect, image.size());
+    if (target.isEmpty())
+        return;
+    if (target.size() == image.size()) {
+        dc->drawImage(target.topLeft(), image);
+        return;
+    }
+    dc->save();
+    dc->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    dc->drawImage(target, image);
+    dc->restore();
+}
+
+CImageListBox::CImageListBox(QWidget *parent)
+    : QAbstractScrollArea(parent)
+    , m_swapFormat(dragformat::kSwapItemIndex)
+    , m_project(&CKestrineProject::Instance())
+    , m_token(std::make_unique<CDragToken>(this, dragformat::ObjectKind::ListBox))
+    , m_pool(std::make_unique<QThreadPool>())
+{
+    // Decoding is disk and CPU bound; a few threads keep the disk busy
+    // without holding many full-size decodes in memory at once.
+    m_pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    verticalScrollBar()->setSingleStep(kItemHeight / 3);
+    // A slim dark scroll bar that belongs to the grey list.
+    verticalScrollBar()->setStyleSheet(QStringLiteral(
+        "QScrollBar:vertical { background: #5a5a5a; width: 10px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: #8c8c8c; min-height: 24px; border-radius: 4px;"
+        " margin: 1px; }"
+        "QScrollBar::handle:vertical:hover { background: #a8a8a8; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+}
+
+CImageListBox::~CImageListBox()
+{
+    // Queued decodes are dropped; running ones finish, and their results
+    // (posted to this object) die with it.
+    m_pool->clear();
+    m_pool->waitForDone();
+}
+
+// ---------------------------------------------------------------------------
+// Thumbnails
+
+QImage CImageListBox::MakeThumbnail(const QString &path, const QSize &box)
+{
+    if (box.isEmpty())
+        return {};
+    QImageReader reader(path);
+    reader.setAutoTransform(false); // the panels show photos as stored
+    QImage photo;
+    const QSize size = reader.size();
+    if (size.isValid() && !size.isEmpty()) {
+        const QSize fitted = (size.width() <= box.width() && size.height() <= box.height())
+                                 ? size
+                                 : size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        if (fitted != size)
+            reader.setScaledSize(fitted);
+        photo = reader.read();
+        if (!photo.isNull() && photo.size() != fitted)
+            photo = photo.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        // A reader that cannot tell the size first decodes the whole image.
+        photo = reader.read();
+        if (!photo.isNull() && (photo.width() > box.width() || photo.height() > box.height()))
+            photo = photo.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    if (photo.isNull())
+        return {};
+    QImage thumbnail(box, QImage::Format_RGB32);
+    thumbnail.fill(Argb(kThumbnailBackgroundColour));
+    QPainter painter(&thumbnail);
+    painter.drawImage(QPoint((box.width() - photo.width()) / 2, (box.height() - photo.height()) / 2),
+                      photo);
+    return thumbnail;
+}
+
+QString CImageListBox::TitleOf(const QString &path)
+{
+    int slash = path.lastIndexOf(QLatin1Char('\\'));
+    if (slash < 0)
+        slash = path.lastIndexOf(QLatin1Char('/'));
+    const int dot = path.lastIndexOf(QLatin1Char('.'));
+    if (slash <= 0 || dot <= 0 || dot <= slash)
+        return QString();
+    return path.mid(slash + 1, dot - slash - 1);
+}
+
+QRect CImageListBox::GetThumbnailRect() const
+{
+    int width = viewport()->width();
+    if (width - kInsetLeft - kInsetRight < kMinimumThumbnailWidth)
+        width = kFallbackThumbnailWidth + kInsetLeft + kInsetRight;
+    return LumbricRect(kInsetLeft, kInsetTop, width - kInsetRight, kItemHeight - kInsetBottom);
+}
+
+int CImageListBox::AddItem(const QString &key)
+{
+    return AddWithThumbnail(-1, key, true);
+}
+
+int CImageListBox::InsertItem(int index, const QString &key)
+{
+    return AddWithThumbnail(index, key, true);
+}
+
+int CImageListBox::QueueItem(const QString &key)
+{
+    return AddWithThumbnail(-1, key, false);
+}
+
+int CImageListBox::AddWithThumbnail(int index, const QString &key, bool now)
+{
+    if (key.isEmpty() || m_items.contains(key) || FindString(key) >= 0)
+        return -1;
+    if (index < -1 || index > GetCount())
+        return -1;
+    const QSize box = ThumbnailBox();
+
+    CImageItem item;
+    if (now) {
+        item.thumbnail = MakeThumbnail(key, box);
+        if (item.thumbnail.isNull())
+            return -1;
+    } else {
+        // Only the header now; the pixels come from the pool.
+        QImageReader reader(key);
+        if (!reader.canRead())
+            return -1;
+        item.pending = true;
+    }
+    item.path = key;
+    item.title = TitleOf(key);
+    item.serial = m_nextSerial++;
+    m_items.insert(key, item);
+
+    if (!InsertKey(index, key)) {
+        m_items.remove(key);
+        return -1;
+    }
+    const int at = index < 0 ? GetCount() - 1 : index;
+
+    if (item.pending) {
+        m_pendingSerials.insert(key, item.serial);
+        const quint64 serial = item.serial;
+        QPointer<CImageListBox> self(this);
+        m_pool->start([self, key, box, serial] {
+            const QImage thumbnail = MakeThumbnail(key, box);
+            // Delivered on the user-interface thread; dropped with the list.
+            if (self)
+                QMetaObject::invokeMethod(
+                    self.data(), [self, key, serial, thumbnail] {
+                        if (self)
+                            self->OnThumbnail(key, serial, thumbnail);
+                    },
+                    Qt::QueuedConnection);
+        });
+    }
+
+    SetCurSel(at);
+    RefreshItem(at);
+    return at;
+}
+
+void CImageListBox::OnThumbnail(const QString &key, quint64 serial, const QImage &thumbnail)
+{
+    const auto pending = m_pendingSerials.constFind(key);
+    if (pending == m_pendingSerials.cend() || pending.value() != serial)
+        return; // the entry went away, or came back as another entry
+    m_pendingSerials.erase(pending);
+    const auto it = m_items.find(key);
+    if (it == m_items.end())
+        return;
+    if (thumbnail.isNull()) {
+        const int index = FindString(key);
+        if (index >= 0)
+            RemoveAt(index);
+        m_items.remove(key);
+        emit thumbnailReady(key, false);
+        return;
+    }
+    it->thumbnail = thumbnail;
+    it->pending = false;
+    RefreshItem(FindString(key));
+    emit thumbnailReady(key, true);
+}
+
+void CImageListBox::ForgetPending(const QString &key)
+{
+    m_pendingSerials.remove(key);
+}
+
+void CImageListBox::AddPhoto(const QString &path)
+{
+    if (QThread::currentThread() == thread()) {
+        QueueItem(path);
+        return;
+    }
+    // The thread that opens a project: the list changes on its own thread.
+    QMetaObject::invokeMethod(this, [this, path] { QueueItem(path); }, Qt::BlockingQueuedConnection);
+}
+
+const CImageItem *CImageListBox::FindItem(const QString &key) const
+{
+    const auto it = m_items.constFind(key);
+    return it == m_items.cend() ? nullptr : &it.value();
+}
+
+// ---------------------------------------------------------------------------
+// Entries and selection
+
+bool CImageListBox::InsertKey(int index, const QString &key)
+{
+    if (index < -1 || index > GetCount() || FindString(key) >= 0)
+        return false;
+    if (index == -1)
+        index = GetCount();
+    m_keys.insert(index, key);
+    if (m_curSel >= index)
+        ++m_curSel;
+    if (m_hoverIndex >= index)
+        m_hoverIndex = -1;
+    UpdateScrollBar();
+    viewport()->update();
+    return true;
+}
+
+bool CImageListBox::RemoveKey(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return false;
+    m_keys.removeAt(index);
+    if (m_curSel == index)
+        m_curSel = -1;
+    else if (m_curSel > index)
+        --m_curSel;
+    m_hoverIndex = -1;
+    UpdateScrollBar();
+    viewport()->update();
+    return true;
+}
+
+void CImageListBox::ClearKeys()
+{
+    m_keys.clear();
+    m_curSel = -1;
+    m_hoverIndex = -1;
+    UpdateScrollBar();
+    viewport()->update();
+}
+
+void CImageListBox::RemoveAt(int index)
+{
+    const QString key = GetText(index);
+    if (RemoveKey(index)) {
+        m_items.remove(key);
+        ForgetPending(key);
+    }
+    SetCurSel(index > 0 && GetCount() >= index ? index - 1 : index);
+}
+
+void CImageListBox::RemoveAll()
+{
+    m_items.clear();
+    m_pendingSerials.clear();
+    ClearKeys();
+}
+
+int CImageListBox::SetSelectionQuietly(int index)
+{
+    const int old = m_curSel;
+    m_curSel = (index >= 0 && index < GetCount()) ? index : -1;
+    if (old != m_curSel) {
+        RefreshItem(old);
+        RefreshItem(m_curSel);
+    }
+    EnsureVisible(m_curSel);
+    return m_curSel;
+}
+
+int CImageListBox::SetCurSel(int index)
+{
+    return SetSelectionQuietly(index);
+}
+
+void CImageListBox::UserSelect(int index)
+{
+    if (index < 0 || index >= GetCount() || index == m_curSel)
+        return;
+    SetSelectionQuietly(index);
+    OnSelChange();
+    emit selChange();
+}
+
+void CImageListBox::MoveItem(int from, int to)
+{
+    const int count = GetCount();
+    if (from == to || from < 0 || to < 0 || from >= count || to >= count)
+        return;
+    const QString key = m_keys.at(from);
+    RemoveKey(from);
+    InsertKey(to, key);
+    SetCurSel(to);
+}
+
+void CImageListBox::ScheduleRemoval(const QString &key)
+{
+    // Not while painting: the entry goes once the paint is over.
+    QTimer::singleShot(0, this, [this, key] {
+        const int index = FindString(key);
+        if (index >= 0 && !HasItemFor(key))
+            RemoveAt(index);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+
+QRect CImageListBox::ItemRect(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return QRect();
+    return QRect(0, index * kItemHeight - verticalScrollBar()->value(), viewport()->width(),
+                 kItemHeight);
+}
+
+int CImageListBox::ItemFromPoint(const QPoint &point) const
+{
+    if (point.x() < 0 || point.x() >= viewport()->width() || point.y() < 0)
+        return -1;
+    const int y = point.y() + verticalScrollBar()->value();
+    const int index = y / kItemHeight;
+    return index < GetCount() ? index : -1;
+}
+
+void CImageListBox::RefreshItem(int index)
+{
+    const QRect rect = ItemRect(index);
+    if (!rect.isEmpty())
+        viewport()->update(rect);
+}
+
+void CImageListBox::UpdateScrollBar()
+{
+    QScrollBar *bar = verticalScrollBar();
+    const int content = GetCount() * kItemHeight;
+    bar->setPageStep(viewport()->height());
+    bar->setRange(0, std::max(0, content - viewport()->height()));
+}
+
+void CImageListBox::EnsureVisible(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return;
+    QScrollBar *bar = verticalScrollBar();
+    const int top = index * kItemHeight;
+    const int height = viewport()->height();
+    if (top < bar->value())
+        bar->setValue(top);
+    else if (top + kItemHeight > bar->value() + height)
+        bar->setValue(top + kItemHeight - height);
+}
+
+void CImageListBox::resizeEvent(QResizeEvent *event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    UpdateScrollBar();
+}
+
+void CImageListBox::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void CImageListBox::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const QRect dirty = event->rect();
+    CRenderEngine::DrawColor(&painter, dirty, kBackgroundColour);
+    if (GetCount() == 0)
+        return;
+    const int first = std::max(0, (dirty.top() + verticalScrollBar()->value()) / kItemHeight);
+    for (int index = first; index < GetCount(); ++index) {
+        const QRect rect = ItemRect(index);
+        if (rect.top() > dirty.bottom())
+            break;
+        DrawItem(&painter, index, rect);
+    }
+}
+
+void CImageListBox::PaintEntry(QPainter *dc, int index, const QRect &rect)
+{
+    DrawItem(dc, index, rect);
+}
+
+void CImageListBox::DrawItem(QPainter *dc, int index, const QRect &rect)
+{
+    const QString key = GetText(index);
+    const auto it = m_items.constFind(key);
+    if (it == m_items.cend()) {
+        ScheduleRemoval(key);
+        return;
+    }
+    DrawEntry(dc, index, rect, it->thumbnail, it->title);
+}
+
+void CImageListBox::DrawEntry(QPainter *dc, int index, const QRect &rect, const QImage &thumbnail,
+                              const QString &caption)
+{
+    const QRect thumb = rect.adjusted(kInsetLeft, kInsetTop, -kInsetRight, -kInsetBottom);
+    const QRect captionRect = LumbricRect(rect.left(), rect.bottom() + 1 - kInsetBottom,
+                                          rect.right() + 1, rect.bottom() + 1);
+    CDoubleBufferDC buffer(dc, rect, false);
+    QPainter *bdc = buffer.dc();
+    if (!bdc)
+        return;
+    ItemState state;
+    state.selected = index == m_curSel;
+    state.focused = state.selected && hasFocus();
+    state.hot = index == m_hoverIndex;
+    state.index = index;
+
+    state.rect = rect;
+    DrawItemBackground(bdc, state);
+    state.rect = thumb;
+    DrawThumbnail(bdc, state, thumbnail);
+    state.rect = rect;
+    DrawItemOverlay(bdc, state);
+    state.rect = captionRect;
+    DrawCaption(bdc, state, caption);
+    buffer.CopyBack();
+}
+
+void CImageListBox::DrawItemBackground(QPainter *dc, const ItemState &state)
+{
+    CRenderEngine::DrawColor(dc, state.rect, kBackgroundColour);
+}
+
+void CImageListBox::DrawThumbnail(QPainter *dc, const ItemState &state, const QImage &thumbnail)
+{
+    const QRect &t = state.rect;
+    CRenderEngine::DrawColor(dc, t, kThumbnailBackgroundColour);
+    DrawFitted(dc, t, thumbnail);
+    if (state.selected) {
+        CRenderEngine::DrawColor(dc, t, kSelectedWashColour);
+        CRenderEngine::DrawRect(dc, t, 2, Opaque(kSelectedFrameColour));
+    } else {
+        CRenderEngine::DrawRect(dc, t, 1, Opaque(kNormalFrameColour));
+    }
+    if (state.hot)
+        CRenderEngine::DrawRect(dc, t, 1, Opaque(kHoverFrameColour));
+}
+
+void CImageListBox::DrawCaption(QPainter *dc, const ItemState &state, const QString &text)
+{
+    CRenderEngine::DrawTextW(dc, &thePaintManager, state.rect, text, kCaptionColour, -1,
+                             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS);
+}
+
+void CImageListBox::DrawItemOverlay(QPainter *, const ItemState &) {}
+
+// ---------------------------------------------------------------------------
+// Mouse and keys
+
+void CImageListBox::UpdateHover(const QPoint &point)
+{
+    const int index = ItemFromPoint(point);
+    if (index == m_hoverIndex)
+        return;
+    const int old = m_hoverIndex;
+    m_hoverIndex = index;
+    RefreshItem(old);
+    RefreshItem(index);
+}
+
+void CImageListBox::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    if (event->button() != Qt::LeftButton) {
+        QAbstractScrollArea::mousePressEvent(event);
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    const int remembered = m_curSel;
+    // The list's own handling: a press on an entry selects it.
+    const int index = ItemFromPoint(point);
+    UserSelect(index);
+    if (index != remembered)
+        SetCurSel(index);
+    m_pressed = true;
+    m_pressPoint = point;
+    event->accept();
+}
+
+void CImageListBox::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // A double click counts as another press.
+    mousePressEvent(event);
+}
+
+void CImageListBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    QAbstractScrollArea::mouseReleaseEvent(event);
+    UpdateHover(event->position().toPoint());
+    if (event->button() == Qt::LeftButton)
+        m_pressed = false;
+}
+
+void CImageListBox::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint point = event->position().toPoint();
+    if ((event->buttons() & Qt::LeftButton) && m_pressed && m_curSel != -1) {
+        const QPoint moved = point - m_pressPoint;
+        if (std::abs(moved.x()) > kDragDistance || std::abs(moved.y()) > kDragDistance)
+            StartDrag();
+    }
+    UpdateHover(point);
+}
+
+void CImageListBox::wheelEvent(QWheelEvent *event)
+{
+    QAbstractScrollArea::wheelEvent(event);
+    UpdateHover(event->position().toPoint());
+}
+
+void CImageListBox::keyPressEvent(QKeyEvent *event)
+{
+    const int count = GetCount();
+    const int perPage = std::max(1, viewport()->height() / kItemHeight);
+    int target = -2;
+    switch (event->key()) {
+    case Qt::Key_Up: target = m_curSel <= 0 ? 0 : m_curSel - 1; break;
+    case Qt::Key_Down: target = m_curSel < 0 ? 0 : m_curSel + 1; break;
+    case Qt::Key_Home: target = 0; break;
+    case Qt::Key_End: target = count - 1; break;
+    case Qt::Key_PageUp: target = std::max(0, m_curSel - perPage); break;
+    case Qt::Key_PageDown: target = m_curSel + perPage; break;
+    default: break;
+    }
+    if (target == -2 || count == 0) {
+        QAbstractScrollArea::keyPressEvent(event);
+        return;
+    }
+    UserSelect(std::clamp(target, 0, count - 1));
+    UpdateHover(viewport()->mapFromGlobal(QCursor::pos()));
+    event->accept();
+}
+
+void CImageListBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    OnContextMenu(event->pos(), event->globalPos());
+    event->accept();
+}
+
+void CImageListBox::OnContextMenu(const QPoint &, const QPoint &) {}
+
+void CImageListBox::leaveEvent(QEvent *event)
+{
+    QAbstractScrollArea::leaveEvent(event);
+    const int old = m_hoverIndex;
+    m_hoverIndex = -1;
+    RefreshItem(old);
+}
+
+// ---------------------------------------------------------------------------
+// Drag and drop
+
+QMimeData *CImageListBox::CreateDragData() const
+{
+    if (m_curSel < 0)
+        return nullptr;
+    auto *data = new QMimeData;
+    const QByteArray payload = m_token->Payload();
+    data->setData(m_swapFormat, payload);
+    if (m_offersDropObject)
+        data->setData(dragformat::kDropObject, payload);
+    return data;
+}
+
+void CImageListBox::StartDrag()
+{
+    QMimeData *data = CreateDragData();
+    if (!data)
+        return;
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    const QRect thumb = ItemRect(m_curSel).adjusted(kInsetLeft, kInsetTop, -kInsetRight, -kInsetBottom);
+    if (!thumb.isEmpty()) {
+        // The dragged entry's thumbnail, a little smaller, under the pointer.
+        QPixmap pixmap = viewport()->grab(thumb).scaledToWidth(
+            std::max(1, thumb.width() * 2 / 3), Qt::SmoothTransformation);
+        drag->setPixmap(pixmap);
+        drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() / 2));
+    }
+    drag->exec(Qt::CopyAction);
+    // The drag loop took the release.
+    m_pressed = false;
+    UpdateHover(viewport()->mapFromGlobal(QCursor::pos()));
+}
+
+CImageListBox *CImageListBox::SourceOf(const QMimeData *data, const QString &format)
+{
+    return CDragObjectTable::Resolve<CImageListBox>(data, format, dragformat::ObjectKind::ListBox);
+}
+
+namespace {
+
+QStringList LocalFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    }
+    return files;
+}
+
+} // namespace
+
+bool CImageListBox::AcceptsDrag(const QMimeData *data) const
+{
+    if (!data)
+        return false;
+    if (data->hasFormat(m_swapFormat))
+        return SourceOf(data, m_swapFormat) != nullptr;
+    return m_acceptsFiles && !LocalFiles(data).isEmpty();
+}
+
+bool CImageListBox::DropAt(const QMimeData *data, const QPoint &point)
+{
+    if (!data)
+        return false;
+    if (data->hasFormat(m_swapFormat)) {
+        CImageListBox *source = SourceOf(data, m_swapFormat);
+        if (!source)
+            return false; // another process's drag, or a list that is gone
+        const int from = source->GetCurSel();
+        const int to = ItemFromPoint(point);
+        if (from != -1 && to != -1)
+            MoveItem(from, to);
+        return true;
+    }
+    const QStringList files = m_acceptsFiles ? LocalFiles(data) : QStringList();
+    if (files.isEmpty())
+        return false;
+    auto *importer = new CPhotoImporter(this, m_project, files);
+    importer->Start(window());
+    return true;
+}
+
+void CImageListBox::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (AcceptsDrag(event->mimeData())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+void CImageListBox::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (!AcceptsDrag(event->mimeData())) {
+        event->ignore();
+        return;
+    }
+    const int y = event->position().toPoint().y();
+    QScrollBar *bar = verticalScrollBar();
+    if (y < kAutoScrollBand)
+        bar->setValue(bar->value() - bar->singleStep() / 3);
+    else if (y > viewport()->height() - kAutoScrollBand)
+        bar->setValue(bar->value() + bar->singleStep() / 3);
+    UpdateHover(event->position().toPoint());
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
+void CImageListBox::dropEvent(QDropEvent *event)
+{
+    if (DropAt(event->mimeData(), event->position().toPoint())) {
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}

@@ -1,0 +1,269 @@
+#include "ui/lists/CPageListBox.h"
+
+#include <QThread>
+
+#include "app/CKestrineProject.h"
+#include "app/CLayout.h"
+#include "page/CPageItem.h"
+#include "ui/canvas/CImageViewWnd.h"
+#include "ui/lists/DragFormats.h"
+#include "ui/lumbric/CPaintManager.h"
+#include "ui/lumbric/CRenderEngine.h"
+#include "ui/menus/CLayoutMenu.h"
+
+namespace {
+
+// Runs f on object's thread: at once there, otherwise through the event
+// loop while the calling thread (the one opening a project) waits.
+template <typename F>
+auto OnObjectThread(const QObject *object, F f) -> decltype(f())
+{
+    if (QThread::currentThread() == object->thread())
+        return f();
+    using Result = decltype(f());
+    if constexpr (std::is_void_v<Result>) {
+        QMetaObject::invokeMethod(const_cast<QObject *>(object), f, Qt::BlockingQueuedConnection);
+    } else {
+        Result result{};
+        QMetaObject::invokeMethod(
+            const_cast<QObject *>(object), [&result, &f] { result = f(); },
+            Qt::BlockingQueuedConnection);
+        return result;
+    }
+}
+
+} // namespace
+
+CPageListBox::CPageListBox(QWidget *parent) : CImageListBox(parent)
+{
+    // Pages move only within the page list and never go onto the canvas.
+    SetSwapFormat(dragformat::kSwapItemIndexForPageList);
+    SetOffersDropObject(false);
+    SetAcceptsFiles(false);
+}
+
+CPageListBox::~CPageListBox()
+{
+    if (m_canvas)
+        m_canvas->SetCurrentPage(nullptr);
+}
+
+void CPageListBox::SetCanvas(CImageViewWnd *canvas)
+{
+    m_canvas = canvas;
+}
+
+// ---------------------------------------------------------------------------
+// Pages
+
+int CPageListBox::AddItem(const QString &key)
+{
+    CKestrineProject *project = Project();
+    if (!project || !project->IsOpen() || key.isEmpty() || m_pages.Find(key) || FindString(key) >= 0)
+        return -1;
+    CPageItem::Settings settings;
+    settings.pageSize = QSize(project->PageWidth(), project->PageHeight());
+    settings.frameSize = project->FrameSize();
+    settings.margin = project->PanelMargin();
+    settings.frameColor = project->FrameColor();
+    settings.backgroundColor = project->BackgroundColor();
+    std::unique_ptr<CPageItem> page =
+        CPageItem::Create(LastSpecifiedLayout(), this, project, key, ThumbnailBox(), settings);
+    if (!page || !m_pages.Insert(std::move(page)))
+        return -1;
+    if (!InsertKey(-1, key)) {
+        m_pages.RemovePage(key);
+        return -1;
+    }
+    const int index = GetCount() - 1;
+    SetCurSel(index);
+    RefreshItem(index);
+    return index;
+}
+
+int CPageListBox::InsertItem(int, const QString &key)
+{
+    // Pages are always appended: the position is the page number.
+    return AddItem(key);
+}
+
+void CPageListBox::RemoveAt(int index)
+{
+    const QString key = GetText(index);
+    if (RemoveKey(index)) {
+        ForgetOnCanvas(m_pages.Find(key));
+        m_pages.RemovePage(key);
+    }
+    SetCurSel(index > 0 && GetCount() >= index ? index - 1 : index);
+}
+
+void CPageListBox::RemoveAllPages(bool deleteFiles)
+{
+    if (m_canvas && m_canvas->CurrentPage())
+        m_canvas->SetCurrentPage(nullptr);
+    m_pages.DeleteAll(deleteFiles);
+    ClearKeys();
+}
+
+int CPageListBox::SetCurSel(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return -1;
+    m_pages.ActivatePage(GetText(index));
+    const int selected = SetSelectionQuietly(index);
+    ShowPageOnCanvas();
+    if (selected >= 0)
+        emit selChange();
+    return selected;
+}
+
+void CPageListBox::OnSelChange()
+{
+    // The user picked another page: every other active page keeps its
+    // rendering as its snapshot and lets the canvas cache go.
+    CPageItem *selected = GetSelectedPage();
+    for (CPageItem *page : m_pages.PagesInListOrder()) {
+        if (page != selected && page->IsActive())
+            page->SetActive(false);
+    }
+    if (selected)
+        selected->SetActive(true);
+    ShowPageOnCanvas();
+}
+
+void CPageListBox::ShowPageOnCanvas()
+{
+    if (m_canvas)
+        m_canvas->SetCurrentPage(GetSelectedPage());
+}
+
+void CPageListBox::ForgetOnCanvas(const CPageItem *page)
+{
+    if (m_canvas && page && m_canvas->CurrentPage() == page)
+        m_canvas->SetCurrentPage(nullptr);
+}
+
+CPageItem *CPageListBox::GetPageAt(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return nullptr;
+    return m_pages.Find(GetText(index));
+}
+
+CPageItem *CPageListBox::GetSelectedPage() const
+{
+    return GetPageAt(GetCurSel());
+}
+
+int CPageListBox::IndexOfPage(const CPageItem *page) const
+{
+    return page ? FindString(page->Path()) : -1;
+}
+
+void CPageListBox::RefreshPage(const CPageItem *page)
+{
+    RefreshItem(IndexOfPage(page));
+}
+
+bool CPageListBox::HasItemFor(const QString &key) const
+{
+    return m_pages.Find(key) != nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Layout menu
+
+void CPageListBox::OnContextMenu(const QPoint &point, const QPoint &globalPoint)
+{
+    const int index = ItemFromPoint(point);
+    if (index < 0)
+        return;
+    SetCurSel(index);
+    const CPageItem *page = GetSelectedPage();
+    const int id = ShowLayoutMenu(page ? &page->Layout() : nullptr, globalPoint, this);
+    if (id != 0)
+        OnLayoutCommand(id);
+}
+
+void CPageListBox::OnLayoutCommand(int id)
+{
+    if (id < kFirstLayoutCommand || id > kLastLayoutCommand)
+        return;
+    CLayout *layout = LayoutFromMenuId(id);
+    if (!layout)
+        return;
+    SetLastSpecifiedLayout(layout);
+    if (CPageItem *page = GetSelectedPage())
+        page->ApplyLayout(*layout);
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void CPageListBox::DrawItem(QPainter *dc, int index, const QRect &rect)
+{
+    const QString key = GetText(index);
+    const CPageItem *page = m_pages.Find(key);
+    if (!page) {
+        ScheduleRemoval(key);
+        return;
+    }
+    DrawEntry(dc, index, rect, page->Thumbnail(), QString());
+}
+
+void CPageListBox::DrawCaption(QPainter *dc, const ItemState &state, const QString &)
+{
+    CRenderEngine::DrawTextW(dc, &thePaintManager, state.rect,
+                             QStringLiteral("Page %1").arg(state.index + 1), kCaptionColour, -1,
+                             DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+}
+
+// ---------------------------------------------------------------------------
+// IPageOwner
+
+IWidgetCanvas *CPageListBox::Canvas() const
+{
+    return m_canvas;
+}
+
+QSize CPageListBox::ThumbnailSize() const
+{
+    return OnObjectThread(this, [this] { return ThumbnailBox(); });
+}
+
+QStringList CPageListBox::Keys() const
+{
+    return OnObjectThread(this, [this] { return GetTexts(); });
+}
+
+int CPageListBox::IndexOfKey(const QString &key) const
+{
+    return OnObjectThread(this, [this, &key] { return FindString(key); });
+}
+
+void CPageListBox::AppendKey(const QString &key)
+{
+    OnObjectThread(this, [this, &key] { InsertKey(-1, key); });
+}
+
+void CPageListBox::RefreshPage(const QString &key)
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(this, [this, key] { RefreshItem(FindString(key)); },
+                                  Qt::QueuedConnection);
+        return;
+    }
+    RefreshItem(FindString(key));
+}
+
+void CPageListBox::SelectPage(const QString &key)
+{
+    OnObjectThread(this, [this, &key] { SetCurSel(FindString(key)); });
+}
+
+void CPageListBox::PostPageChanged()
+{
+    // Posted: the main window looks at the page once the current input has
+    // been handled.
+    QMetaObject::invokeMethod(this, &CPageListBox::pageChanged, Qt::QueuedConnection);
+}
