@@ -17,6 +17,7 @@
 #include "ui/controls/CImageTextButtonUI.h"
 #include "ui/controls/CLinkLabel.h"
 #include "ui/controls/DialogUnits.h"
+#include "ui/controls/SystemCursor.h"
 #include "ui/lumbric/CRenderEngine.h"
 
 namespace {
@@ -578,6 +579,27 @@ TEST(ControlsWindowTest, ContainerPanelPlacesItsCanvas)
     QResizeEvent resize(QSize(400, 300), QSize(620, 440));
     QCoreApplication::sendEvent(&frame, &resize);
     EXPECT_EQ(canvas->geometry(), QRect(100, 75, 200, 150));
+}
+
+TEST(ControlsWindowTest, SystemCursorPutsTheOriginalBack)
+{
+    EnsureApplication();
+    QWidget window;
+    window.setCursor(Qt::IBeamCursor);
+    QWidget plain;
+    ShowSystemCursor(&window, Qt::WaitCursor);
+    EXPECT_EQ(window.cursor().shape(), Qt::WaitCursor);
+    ShowSystemCursor(&window, Qt::CrossCursor);
+    EXPECT_EQ(window.cursor().shape(), Qt::CrossCursor);
+    RestoreSystemCursor();
+    EXPECT_EQ(window.cursor().shape(), Qt::IBeamCursor);
+
+    // Moving to another window gives the first its cursor back.
+    ShowSystemCursor(&window, Qt::WaitCursor);
+    ShowSystemCursor(&plain, Qt::SizeAllCursor);
+    EXPECT_EQ(window.cursor().shape(), Qt::IBeamCursor);
+    RestoreSystemCursor();
+    EXPECT_EQ(plain.cursor().shape(), Qt::ArrowCursor);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "ui/splash/CAboutDlg.h"
 
 #include <QApplication>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -9,6 +10,7 @@
 #include "ui/controls/CLabelPanel.h"
 #include "ui/controls/CLinkLabel.h"
 #include "ui/controls/DialogUnits.h"
+#include "ui/lumbric/CPaintManager.h"
 #include "ui/splash/AboutDetails.h"
 
 namespace {
@@ -50,8 +52,13 @@ CAboutDlg::CAboutDlg(QWidget *owner) : QDialog(owner)
         place(panel, units);
         return panel;
     };
+    // The links draw through the image store's fonts: give them the
+    // dialog's, added once per run.
+    static const int linkFont = thePaintManager.AddFont(dialogFont.family(),
+                                                        QFontInfo(dialogFont).pixelSize());
     auto link = [&](int id, const QString &text, const QString &target, const QRect &units) {
         auto *panel = new CLinkLabel(this);
+        panel->SetFontIndex(linkFont);
         panel->SetControlId(id);
         panel->SetCaption(text);
         panel->SetLinkTarget(target);
@@ -79,7 +86,6 @@ CAboutDlg::CAboutDlg(QWidget *owner) : QDialog(owner)
     m_ok = new CImageButton(this);
     m_ok->SetControlId(IDOK_BUTTON);
     m_ok->SetCaption(QStringLiteral("OK"));
-    m_ok->SetTextColor(0xFFFFFFFF);
     place(m_ok, kOkRect);
     connect(m_ok, &CControl::clicked, this, &QDialog::accept);
     m_ok->setFocus();

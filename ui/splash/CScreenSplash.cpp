@@ -1,6 +1,8 @@
 #include "ui/splash/CScreenSplash.h"
 
+#include <QImage>
 #include <QPainter>
+#include <QRegion>
 #include <QScreen>
 #include <QTimerEvent>
 
@@ -60,6 +62,13 @@ void CScreenSplash::paintEvent(QPaintEvent *)
             resize(imageSize);
             CentreOnScreen();
         }
+        if (m_maskedImage != image->bitmap.cacheKey()) {
+            // Without a compositing window manager the clear parts of a
+            // translucent window show black; the window's shape leaves the
+            // clear parts out, and changes nothing where alpha blends.
+            m_maskedImage = image->bitmap.cacheKey();
+            setMask(ShapeOf(image->bitmap));
+        }
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         CDoubleBufferDC buffer(&painter, QRect(QPoint(0, 0), imageSize));
         if (QPainter *dc = buffer.dc())
@@ -67,6 +76,26 @@ void CScreenSplash::paintEvent(QPaintEvent *)
         // The buffer goes to the window here, in one step.
     }
     CloseWhenDue();
+}
+
+QRegion CScreenSplash::ShapeOf(const QImage &image)
+{
+    const QImage alpha = image.convertToFormat(QImage::Format_ARGB32);
+    QRegion shape;
+    for (int y = 0; y < alpha.height(); ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(alpha.constScanLine(y));
+        int x = 0;
+        while (x < alpha.width()) {
+            while (x < alpha.width() && qAlpha(line[x]) < kShapeAlpha)
+                ++x;
+            const int start = x;
+            while (x < alpha.width() && qAlpha(line[x]) >= kShapeAlpha)
+                ++x;
+            if (x > start)
+                shape += QRect(start, y, x - start, 1);
+        }
+    }
+    return shape;
 }
 
 void CScreenSplash::timerEvent(QTimerEvent *event)

@@ -11,6 +11,7 @@
 #include <QBasicTimer>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QRegion>
 #include <QString>
 
 class CScreenSplash : public QDialog {
@@ -20,7 +21,14 @@ public:
     static constexpr int kTickMs = 200;
     static constexpr int kLifeMs = 2000;
 
+    // Pixels at least this opaque belong to the window's shape.
+    static constexpr int kShapeAlpha = 32;
+
     explicit CScreenSplash(const QString &imageName, QWidget *parent = nullptr);
+
+    // The part of image that the window keeps: its pixels of alpha at
+    // least kShapeAlpha.
+    static QRegion ShapeOf(const QImage &image);
 
     QString ImageName() const { return m_imageName; }
     // Milliseconds since the splash started (its first show).
@@ -38,4 +46,5 @@ private:
     QBasicTimer m_timer;
     QElapsedTimer m_start;
     QString m_imageName;
+    qint64 m_maskedImage = 0;
 };
