@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "app/CKestrineProject.h"
+#include "page/CImageCache.h"
 #include "ui/controls/CDoubleBufferDC.h"
 #include "ui/lists/CPhotoImporter.h"
 #include "ui/lists/DragFormats.h"
@@ -123,6 +124,9 @@ QImage CImageListBox::MakeThumbnail(const QString &path, const QSize &box)
         return {};
     QImageReader reader(path);
     reader.setAutoTransform(false); // the panels show photos as stored
+    // A photo the panels would refuse as too large stays out of the list.
+    if (!CImageCache::PrepareReader(reader))
+        return {};
     QImage photo;
     const QSize size = reader.size();
     if (size.isValid() && !size.isEmpty()) {
@@ -579,9 +583,12 @@ void CImageListBox::mouseDoubleClickEvent(QMouseEvent *event)
 void CImageListBox::mouseReleaseEvent(QMouseEvent *event)
 {
     QAbstractScrollArea::mouseReleaseEvent(event);
-    UpdateHover(event->position().toPoint());
+    const QPoint point = event->position().toPoint();
+    UpdateHover(point);
     if (event->button() == Qt::LeftButton)
         m_pressed = false;
+    else if (event->button() == Qt::RightButton)
+        OnContextMenu(point, viewport()->mapToGlobal(point));
 }
 
 void CImageListBox::mouseMoveEvent(QMouseEvent *event)
@@ -626,7 +633,12 @@ void CImageListBox::keyPressEvent(QKeyEvent *event)
 
 void CImageListBox::contextMenuEvent(QContextMenuEvent *event)
 {
-    OnContextMenu(event->pos(), event->globalPos());
+    // The mouse opens the menu on the right button's release; this is the
+    // keyboard's menu key, which opens it over the selected entry.
+    if (event->reason() == QContextMenuEvent::Keyboard && m_curSel >= 0) {
+        const QPoint point = ItemRect(m_curSel).center();
+        OnContextMenu(point, viewport()->mapToGlobal(point));
+    }
     event->accept();
 }
 
