@@ -1,10 +1,13 @@
 #include "page/CPageRenderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include <QFile>
+#include <QImageReader>
 #include <QPainter>
 
 #include "app/CKestrineProject.h"
@@ -89,8 +92,48 @@ void DrawSelectionMarks(QPainter &painter, const CPageItem &page, const QSize &a
 }
 
 // The export's photo, decoded from the file (not the image cache, which
-// belongs to the user-interface thread).
-QImage LoadExportPhoto(const QString &path) { return CImageCache::LoadPhoto(path); }
+// belongs to the user-interface thread), and how far it is reduced from the
+// file's pixels.
+struct ExportPhoto {
+    QImage image;
+    double scale = 1.0;
+};
+
+// A JPEG much larger than its panel is decoded at the smallest of the
+// decoder's 1/2, 1/4 and 1/8 scales that still has at least the panel's
+// pixels across the source part: a fraction of the cost of a full decode and
+// of smoothing down from it, with the same crop and the same look.
+ExportPhoto LoadExportPhoto(CPhotoPanel &panel, const FloatRect &r)
+{
+    const QString path = panel.PhotoPath();
+    QImageReader reader(path);
+    reader.setAutoTransform(false);
+    const QSize full = reader.size();
+    if (reader.format() == QByteArrayLiteral("jpeg") && CImageCache::IsDecodableSize(full)) {
+        if (!panel.IsSourceCalced())
+            panel.FitSource(r.width, r.height, full.width(), full.height());
+        const FloatRect part = panel.SourcePart();
+        const double need = std::max(part.width > 0 ? r.width / part.width : 1.0,
+                                     part.height > 0 ? r.height / part.height : 1.0);
+        int denominator = 1;
+        while (denominator < 8 && need * denominator * 2 <= 1.0)
+            denominator *= 2;
+        if (denominator > 1) {
+            const QSize scaled((full.width() + denominator - 1) / denominator,
+                               (full.height() + denominator - 1) / denominator);
+            reader.setScaledSize(scaled);
+            QImage image;
+            if (reader.read(&image) && image.size() == scaled) {
+                const QImage::Format drawable =
+                    image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+                if (image.format() != drawable)
+                    image = image.convertToFormat(drawable);
+                return {image, double(scaled.width()) / full.width()};
+            }
+        }
+    }
+    return {CImageCache::LoadPhoto(path), 1.0};
+}
 
 QSize CanvasClientSize(const CPageItem &page)
 {
@@ -255,9 +298,10 @@ void CPageRenderer::RefreshThumbnail(CPageItem &page, const QImage &bitmap)
     page.RefreshListItem();
 }
 
-void CPageRenderer::PrepareExportBitmap(const CPageItem &page)
+void CPageRenderer::PrepareExportBitmap(const CPageItem &page) { PrepareExportBitmap(page, ExportBitmap()); }
+
+void CPageRenderer::PrepareExportBitmap(const CPageItem &page, CBitmapHolder &bitmap)
 {
-    CBitmapHolder &bitmap = ExportBitmap();
     if (bitmap.IsValid() && bitmap.Size() == page.PageSize())
         return;
     bitmap.CreateSolid(page.PageWidth(), page.PageHeight(), page.BackgroundColor());
@@ -276,13 +320,19 @@ void CPageRenderer::RenderExport(CPageItem &page, QImage &image)
         if (!panel || panel->PhotoPath().isEmpty())
             continue;
         const FloatRect r = panel->PanelRect(page.FrameSize(), page.PannelMargin(), area.width(), area.height());
-        const QImage photo = LoadExportPhoto(panel->PhotoPath());
+        const ExportPhoto loaded = LoadExportPhoto(*panel, r);
+        const QImage &photo = loaded.image;
         if (photo.isNull()) {
+            // The photo reference count is process-wide and pages may be
+            // exported on several threads.
+            static std::mutex referenceMutex;
+            std::lock_guard lock(referenceMutex);
             panel->SetPhoto(QString());
             continue;
         }
         painter.save();
-        panel->DrawPhoto(painter, r, photo, page.BackgroundColor(), page.PannelMargin(), PhotoDrawVariant::Export);
+        panel->DrawPhoto(painter, r, photo, page.BackgroundColor(), page.PannelMargin(), PhotoDrawVariant::Export,
+                         loaded.scale);
         painter.restore();
     }
 
@@ -323,27 +373,40 @@ int CPageRenderer::WrittenFormatOf(int format)
     }
 }
 
-bool CPageRenderer::ExportPageTo(CPageItem &page, const QString &path, int format)
+namespace {
+
+bool ExportPageInto(CPageItem &page, const QString &path, int format, CBitmapHolder &bitmap)
 {
-    CBitmapHolder &bitmap = ExportBitmap();
     if (!bitmap.IsValid() || path.isEmpty())
         return false;
-    RenderExport(page, bitmap.Image());
+    CPageRenderer::RenderExport(page, bitmap.Image());
 
     if (QFile::exists(path) && !QFile::remove(path))
         return false;
     if (!EnsureFolder(GetFolderOf(path)) || !CreateEmptyFile(path))
         return false;
-    if (bitmap.SaveToFile(path, WrittenFormatOf(format)))
+    if (bitmap.SaveToFile(path, CPageRenderer::WrittenFormatOf(format)))
         return true;
     // A half-written or empty file is no page image.
     QFile::remove(path);
     return false;
 }
 
+} // namespace
+
+bool CPageRenderer::ExportPageTo(CPageItem &page, const QString &path, int format)
+{
+    return ExportPageInto(page, path, format, ExportBitmap());
+}
+
 bool CPageRenderer::ExportPage(CPageItem &page) { return ExportPageAt(page, page.ListIndex() + 1); }
 
 bool CPageRenderer::ExportPageAt(CPageItem &page, int position)
+{
+    return ExportPageAt(page, position, ExportBitmap());
+}
+
+bool CPageRenderer::ExportPageAt(CPageItem &page, int position, CBitmapHolder &bitmap)
 {
     const CKestrineProject *project = page.Project();
     if (!project || position < 1)
@@ -354,5 +417,5 @@ bool CPageRenderer::ExportPageAt(CPageItem &page, int position)
     EnsureTrailingSeparator(folder);
     const int format = project->PublishImageFormat();
     const QString path = folder + QStringLiteral("Images/") + QString::number(position) + ExtensionOf(format);
-    return ExportPageTo(page, path, format);
+    return ExportPageInto(page, path, format, bitmap);
 }

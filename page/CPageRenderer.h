@@ -60,6 +60,10 @@ public:
     static bool ExportPageAt(CPageItem &page, int position);
     // The same into a given file with a given format code.
     static bool ExportPageTo(CPageItem &page, const QString &path, int format);
+    // PrepareExportBitmap and ExportPageAt with a bitmap of the caller's, so
+    // that several publish workers can render pages of their own at once.
+    static void PrepareExportBitmap(const CPageItem &page, CBitmapHolder &bitmap);
+    static bool ExportPageAt(CPageItem &page, int position, CBitmapHolder &bitmap);
     // Renders page at page size into image (which must be page-sized).
     static void RenderExport(CPageItem &page, QImage &image);
 

@@ -293,9 +293,11 @@ bool CPhotoPanel::Pan(int dx, int dy)
 }
 
 QImage CPhotoPanel::PrepareSource(const QImage &photo, const QRectF &target,
-                                  PhotoDrawVariant variant, QRectF *source)
+                                  PhotoDrawVariant variant, QRectF *source, double photoScale)
 {
-    const QRectF part = m_sourcePart.ToRectF();
+    const QRectF stored = m_sourcePart.ToRectF();
+    const QRectF part(stored.x() * photoScale, stored.y() * photoScale, stored.width() * photoScale,
+                      stored.height() * photoScale);
     const double scaleX = part.width() > 0 ? target.width() / part.width() : 1.0;
     const double scaleY = part.height() > 0 ? target.height() / part.height() : 1.0;
     const bool reduce = scaleX < 1.0 || scaleY < 1.0;
@@ -347,9 +349,10 @@ QImage CPhotoPanel::PrepareSource(const QImage &photo, const QRectF &target,
 }
 
 void CPhotoPanel::DrawPhoto(QPainter &painter, const FloatRect &rect, const QImage &photo,
-                            quint32 background, int pageMargin, PhotoDrawVariant variant)
+                            quint32 background, int pageMargin, PhotoDrawVariant variant,
+                            double photoScale)
 {
-    if (photo.isNull())
+    if (photo.isNull() || photoScale <= 0)
         return;
     const QRectF target = rect.ToRectF();
     const bool screen = variant == PhotoDrawVariant::Screen;
@@ -358,7 +361,8 @@ void CPhotoPanel::DrawPhoto(QPainter &painter, const FloatRect &rect, const QIma
         painter.setClipRect(target, Qt::ReplaceClip);
     }
     if (!m_sourceCalced)
-        FitSource(rect.width, rect.height, photo.width(), photo.height());
+        FitSource(rect.width, rect.height, int(std::lround(photo.width() / photoScale)),
+                  int(std::lround(photo.height() / photoScale)));
     // The imaging library mirrors edge pixels only for unturned photos or
     // photos without margin; Qt's smooth sampling always repeats the edge,
     // which is the same for every photo drawn edge to edge.
@@ -379,7 +383,7 @@ void CPhotoPanel::DrawPhoto(QPainter &painter, const FloatRect &rect, const QIma
     painter.setRenderHint(QPainter::Antialiasing, !m_adjusted || !screen);
 
     QRectF source;
-    const QImage image = PrepareSource(photo, target, variant, &source);
+    const QImage image = PrepareSource(photo, target, variant, &source, photoScale);
     painter.drawImage(target, image, source);
 
     if (turned) {

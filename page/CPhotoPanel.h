@@ -116,9 +116,12 @@ public:
     // Draws the source part of photo into rect through the colour matrix
     // (when adjusted) and the rotation, fitting the photo first if needed.
     // background is the page's ARGB background colour and pageMargin its
-    // photo margin.
+    // photo margin. photoScale is how far photo is reduced from the file's
+    // pixels (the export decodes large JPEGs at 1/2, 1/4 or 1/8), in which
+    // the source part stays measured.
     void DrawPhoto(QPainter &painter, const FloatRect &rect, const QImage &photo,
-                   quint32 background, int pageMargin, PhotoDrawVariant variant);
+                   quint32 background, int pageMargin, PhotoDrawVariant variant,
+                   double photoScale = 1.0);
 
     // The clockwise quarter turn, or the counter-clockwise one, of the photo
     // in the image cache, written as BMP: over the photo file itself when
@@ -174,7 +177,7 @@ private:
     // the source part's neighbourhood at that scale (export), with the
     // colour matrix applied. Returns the image and the source part in it.
     QImage PrepareSource(const QImage &photo, const QRectF &target, PhotoDrawVariant variant,
-                         QRectF *source);
+                         QRectF *source, double photoScale = 1.0);
 
     // Geometry, from the layout.
     float m_left = 0;

@@ -1,18 +1,38 @@
 #include "page/CRendererPageExporter.h"
 
+#include <algorithm>
+#include <thread>
+
 #include "page/CBitmapHolder.h"
 #include "page/CPageCollection.h"
 #include "page/CPageRenderer.h"
 
-CRendererPageExporter::CRendererPageExporter(const CPageCollection &pages) : m_pages(pages.PagesInListOrder()) {}
-
-bool CRendererPageExporter::ExportPage(int index)
+CRendererPageExporter::CRendererPageExporter(const CPageCollection &pages, int slotCount)
+    : m_pages(pages.PagesInListOrder())
 {
-    if (index < 0 || index >= PageCount() || !m_pages[size_t(index)])
-        return false;
-    CPageItem &page = *m_pages[size_t(index)];
-    CPageRenderer::PrepareExportBitmap(page);
-    return CPageRenderer::ExportPageAt(page, index + 1);
+    if (slotCount <= 0)
+        slotCount = std::max(1, int(std::thread::hardware_concurrency()));
+    for (int slot = 1; slot < slotCount; ++slot)
+        m_bitmaps.push_back(std::make_unique<CBitmapHolder>());
 }
 
-void CRendererPageExporter::ReleaseExportBitmap() { CPageRenderer::ExportBitmap().Release(); }
+CRendererPageExporter::~CRendererPageExporter() = default;
+
+bool CRendererPageExporter::ExportPage(int index) { return ExportPageIn(index, 0); }
+
+bool CRendererPageExporter::ExportPageIn(int index, int slot)
+{
+    if (index < 0 || index >= PageCount() || !m_pages[size_t(index)] || slot < 0 || slot >= ExportSlots())
+        return false;
+    CPageItem &page = *m_pages[size_t(index)];
+    CBitmapHolder &bitmap = slot == 0 ? CPageRenderer::ExportBitmap() : *m_bitmaps[size_t(slot - 1)];
+    CPageRenderer::PrepareExportBitmap(page, bitmap);
+    return CPageRenderer::ExportPageAt(page, index + 1, bitmap);
+}
+
+void CRendererPageExporter::ReleaseExportBitmap()
+{
+    CPageRenderer::ExportBitmap().Release();
+    for (const std::unique_ptr<CBitmapHolder> &bitmap : m_bitmaps)
+        bitmap->Release();
+}

@@ -1,26 +1,35 @@
 #pragma once
 
 // The publish worker's view of the album: the pages of a page collection in
-// page-list order, exported one by one through the page renderer. The order
-// is taken when the exporter is made (on the user-interface thread), so the
-// worker never reads the page list itself.
+// page-list order, exported through the page renderer. The order is taken
+// when the exporter is made (on the user-interface thread), so the workers
+// never read the page list itself. Slot 0 renders into the renderer's export
+// bitmap, every further slot into a bitmap of its own, so that pages can be
+// exported on several threads at once.
 
+#include <memory>
 #include <vector>
 
 #include "publish/IPageExporter.h"
 
+class CBitmapHolder;
 class CPageCollection;
 class CPageItem;
 
 class CRendererPageExporter final : public IPageExporter {
 public:
-    explicit CRendererPageExporter(const CPageCollection &pages);
+    // slotCount 0 means one per core.
+    explicit CRendererPageExporter(const CPageCollection &pages, int slotCount = 0);
+    ~CRendererPageExporter() override;
 
     int PageCount() const override { return int(m_pages.size()); }
     // Prepares the export bitmap and writes page index + 1's image file.
     bool ExportPage(int index) override;
     void ReleaseExportBitmap() override;
+    int ExportSlots() const override { return int(m_bitmaps.size()) + 1; }
+    bool ExportPageIn(int index, int slot) override;
 
 private:
     std::vector<CPageItem *> m_pages; // not owned
+    std::vector<std::unique_ptr<CBitmapHolder>> m_bitmaps; // slotCount 1 and up
 };

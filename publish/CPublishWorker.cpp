@@ -1,11 +1,14 @@
 #include "publish/CPublishWorker.h"
 
 #include <algorithm>
+#include <thread>
+#include <vector>
 
 #include "publish/IPageExporter.h"
 
-CPublishWorker::CPublishWorker(IPageExporter *pages)
+CPublishWorker::CPublishWorker(IPageExporter *pages, int threads)
     : m_pages(pages)
+    , m_threads(threads > 0 ? threads : DefaultThreads())
 {
 }
 
@@ -14,6 +17,11 @@ CPublishWorker::~CPublishWorker()
     // Run() belongs to this class: the thread must be done before the
     // members it uses go away.
     Stop();
+}
+
+int CPublishWorker::DefaultThreads()
+{
+    return std::max(1, int(std::thread::hardware_concurrency()));
 }
 
 bool CPublishWorker::QueryStatus(TaskProgress *record)
@@ -28,22 +36,47 @@ bool CPublishWorker::QueryStatus(TaskProgress *record)
     return finished;
 }
 
+void CPublishWorker::RenderPages(int slot, int count)
+{
+    for (;;) {
+        if (m_cancel.load())
+            return;
+        const int index = m_nextPage.fetch_add(1);
+        if (index >= count)
+            return;
+        const bool written = m_pages->ExportPageIn(index, slot);
+        std::lock_guard lock(m_progressMutex);
+        if (!written)
+            m_failedPages.fetch_add(1);
+        const int done = m_pagesDone.load() + 1;
+        m_pagesDone.store(done);
+        m_percent.store(int(100.0 / count * done));
+    }
+}
+
 void CPublishWorker::Run()
 {
     const int count = m_pages ? m_pages->PageCount() : 0;
+    m_nextPage.store(0);
     if (count <= 0) {
         m_finished.store(true);
         return;
     }
-    int done = 0;
-    for (int index = 0; index < count && !m_cancel.load(); ++index) {
-        if (!m_pages->ExportPage(index))
-            m_failedPages.fetch_add(1);
-        ++done;
-        m_pagesDone.store(done);
-        m_percent.store(int(100.0 / count * done));
+    const int threads = std::clamp(std::min(m_threads, m_pages->ExportSlots()), 1, count);
+    m_threadsUsed.store(threads);
+    if (threads == 1) {
+        RenderPages(0, count);
+    } else {
+        // This thread renders with slot 0, the helpers with the others.
+        std::vector<std::thread> helpers;
+        helpers.reserve(size_t(threads - 1));
+        for (int slot = 1; slot < threads; ++slot)
+            helpers.emplace_back([this, slot, count] { RenderPages(slot, count); });
+        RenderPages(0, count);
+        for (std::thread &helper : helpers)
+            helper.join();
     }
-    if (done > 0)
+    if (m_pagesDone.load() > 0)
         m_pages->ReleaseExportBitmap();
     m_percent.store(100);
     m_finished.store(true);

@@ -3,7 +3,12 @@
 // What the publish worker renders: the pages of the open album in page-list
 // order, each written as an image file below the project's publish location.
 // The renderer's adapter (page/CRendererPageExporter) implements it for the real
-// page collection. Called on the worker thread only.
+// page collection. Called on publish worker threads only.
+//
+// An exporter that can render several pages at once says how many through
+// ExportSlots(); the worker then calls ExportPageIn from that many threads,
+// each with its own slot (its own export bitmap). One slot keeps every call
+// on one thread, through ExportPage.
 
 class IPageExporter {
 public:
@@ -13,6 +18,16 @@ public:
     // Prepares the export bitmap for page index (0-based, collection order)
     // and writes the page's image file. False when no image was written.
     virtual bool ExportPage(int index) = 0;
-    // Frees the export bitmap after the last page, if one was made.
+    // Frees the export bitmaps after the last page, if any were made.
     virtual void ReleaseExportBitmap() = 0;
+
+    // How many pages may be exported at the same time.
+    virtual int ExportSlots() const { return 1; }
+    // ExportPage with the export bitmap of slot (0 <= slot < ExportSlots());
+    // calls with different slots may run at the same time.
+    virtual bool ExportPageIn(int index, int slot)
+    {
+        (void)slot;
+        return ExportPage(index);
+    }
 };

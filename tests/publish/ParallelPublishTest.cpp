@@ -1,0 +1,281 @@
+// Publishing on several threads: every page written once under its place in
+// the page list, the same bytes as a one-thread run, progress that never
+// falls, and a cancel after which no page starts.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "app/CKestrineProject.h"
+#include "app/IPhotoList.h"
+#include "page/CPageCollection.h"
+#include "page/CRendererPageExporter.h"
+#include "page/IPageOwner.h"
+#include "publish/CPublishWorker.h"
+#include "publish/IPageExporter.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Pages exported on as many slots as asked; records who wrote what and
+// checks that no slot is used by two threads at once.
+class CSlottedPages final : public IPageExporter {
+public:
+    CSlottedPages(int count, int slotCount) : busy(size_t(slotCount)), m_count(count), m_slots(slotCount) {}
+    int PageCount() const override { return m_count; }
+    bool ExportPage(int index) override { return ExportPageIn(index, 0); }
+    int ExportSlots() const override { return m_slots; }
+    bool ExportPageIn(int index, int slot) override
+    {
+        if (slot < 0 || slot >= m_slots || busy[size_t(slot)].exchange(true))
+            slotMisused.store(true);
+        const int now = inFlight.fetch_add(1) + 1;
+        int seen = maxInFlight.load();
+        while (now > seen && !maxInFlight.compare_exchange_weak(seen, now)) {
+        }
+        if (onExport)
+            onExport(index);
+        // Long enough for the other threads to take pages of their own.
+        std::this_thread::sleep_for(2ms);
+        {
+            std::lock_guard lock(mutex);
+            exported.push_back(index);
+        }
+        inFlight.fetch_sub(1);
+        if (slot >= 0 && slot < m_slots)
+            busy[size_t(slot)].store(false);
+        return true;
+    }
+    void ReleaseExportBitmap() override { ++released; }
+
+    std::function<void(int)> onExport;
+    std::vector<std::atomic<bool>> busy;
+    std::atomic<bool> slotMisused{false};
+    std::atomic<int> inFlight{0};
+    std::atomic<int> maxInFlight{0};
+    std::atomic<int> released{0};
+    std::mutex mutex;
+    std::vector<int> exported;
+
+private:
+    int m_count;
+    int m_slots;
+};
+
+TEST(ParallelPublishTest, EveryPageIsWrittenOnceAndProgressRisesTo100)
+{
+    constexpr int kPages = 37;
+    CSlottedPages pages(kPages, 4);
+    CPublishWorker worker(&pages, 4);
+    std::mutex seenMutex;
+    std::vector<int> seen;
+    std::atomic<bool> polling{true};
+    ASSERT_TRUE(worker.Start());
+    // The progress view's poll, on a thread of its own.
+    std::thread poller([&] {
+        while (polling.load()) {
+            TaskProgress record;
+            worker.QueryStatus(&record);
+            std::lock_guard lock(seenMutex);
+            seen.push_back(record.percent);
+        }
+    });
+    worker.Stop();
+    polling.store(false);
+    poller.join();
+
+    TaskProgress record;
+    EXPECT_TRUE(worker.QueryStatus(&record));
+    EXPECT_EQ(record.percent, 100);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end())) << "progress went down";
+    for (int percent : seen) {
+        bool isShare = percent == 100;
+        for (int done = 0; done <= kPages && !isShare; ++done)
+            isShare = percent == int(100.0 / kPages * done);
+        EXPECT_TRUE(isShare) << percent << " is no share of pages done";
+    }
+
+    std::vector<int> exported = pages.exported;
+    std::sort(exported.begin(), exported.end());
+    std::vector<int> expected(kPages);
+    for (int i = 0; i < kPages; ++i)
+        expected[size_t(i)] = i;
+    EXPECT_EQ(exported, expected);
+    EXPECT_FALSE(pages.slotMisused.load());
+    EXPECT_GE(pages.maxInFlight.load(), 2) << "pages never rendered at the same time";
+    EXPECT_EQ(worker.ThreadsUsed(), 4);
+    EXPECT_EQ(worker.PagesDone(), kPages);
+    EXPECT_EQ(pages.released.load(), 1);
+}
+
+TEST(ParallelPublishTest, ThreadsAreBoundedBySlotsAndPages)
+{
+    struct Case {
+        int threads, slotCount, pages, used;
+    };
+    const Case cases[] = {
+        {4, 2, 10, 2}, // no more threads than export bitmaps
+        {4, 8, 3, 3},  // no more threads than pages
+        {1, 8, 10, 1},
+        {3, 3, 10, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.slotCount << " slots, " << c.pages << " pages");
+        CSlottedPages pages(c.pages, c.slotCount);
+        CPublishWorker worker(&pages, c.threads);
+        worker.Run();
+        EXPECT_EQ(worker.ThreadsUsed(), c.used);
+        EXPECT_EQ(int(pages.exported.size()), c.pages);
+        EXPECT_LE(pages.maxInFlight.load(), c.used);
+        EXPECT_FALSE(pages.slotMisused.load());
+    }
+    EXPECT_GE(CPublishWorker::DefaultThreads(), 1);
+}
+
+TEST(ParallelPublishTest, NoPageStartsAfterCancel)
+{
+    constexpr int kPages = 50;
+    CSlottedPages pages(kPages, 2);
+    CPublishWorker worker(&pages, 2);
+    std::atomic<bool> cancelled{false};
+    std::atomic<int> startedAfterCancel{0};
+    pages.onExport = [&](int index) {
+        if (cancelled.load())
+            startedAfterCancel.fetch_add(1);
+        if (index == 3) {
+            TaskProgress record;
+            record.cancelRequested = true;
+            worker.QueryStatus(&record);
+            cancelled.store(true);
+        }
+    };
+    worker.Run();
+    EXPECT_EQ(startedAfterCancel.load(), 0);
+    // Pages 0 to 3 were taken before the cancel; the other thread may have
+    // been inside one page more.
+    EXPECT_GE(worker.PagesDone(), 4);
+    EXPECT_LE(worker.PagesDone(), 5);
+    TaskProgress record;
+    EXPECT_TRUE(worker.QueryStatus(&record));
+    EXPECT_EQ(pages.released.load(), 1);
+}
+
+// A real album: pages of four panels showing small photos and a text note.
+class RealAlbum : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        static int argc = 1;
+        static char name[] = "test_publish";
+        static char *argv[] = {name, nullptr};
+        if (!QGuiApplication::instance())
+            new QGuiApplication(argc, argv);
+        ASSERT_TRUE(dir.isValid());
+        root = dir.path() + QStringLiteral("/Album/");
+        for (const char *sub : {"Photos", "Pages", "Publish"})
+            ASSERT_TRUE(QDir().mkpath(root + QLatin1String(sub)));
+        constexpr int kPhotos = 5;
+        for (int i = 0; i < kPhotos; ++i) {
+            // Gradients, so that scaling and cropping show in the bytes.
+            QImage photo(160 + 40 * i, 120, QImage::Format_RGB32);
+            for (int y = 0; y < photo.height(); ++y)
+                for (int x = 0; x < photo.width(); ++x)
+                    photo.setPixel(x, y, qRgb((x * 3 + i * 40) % 256, (y * 2) % 256, (x + y + i * 70) % 256));
+            ASSERT_TRUE(photo.save(root + QStringLiteral("Photos/%1.jpg").arg(i + 1), "JPEG", 90));
+        }
+        QByteArray xml = "<?xml version=\"1.0\"?>\n<KestrineSolution>\n"
+                         "<Project Name=\"Album\" PageWidth=\"300\" PageHeight=\"200\" PanelMargin=\"4\" "
+                         "FrameSize=\"5\" BackgroundColor=\"4281348144\" FrameColor=\"4294967295\" "
+                         "PublishLocation=\"$(ProjectDirectory)Publish\\\"/>\n<Pages>\n";
+        const char *places[4][4] = {{"0", "0", "1", "-1.5"}, {"0.5", "0", "0.5", "-1.5"},
+                                    {"0", "0.5", "1", "-1.5"}, {"0.5", "0.5", "0.5", "-1.5"}};
+        for (int p = 0; p < kPages; ++p) {
+            xml += "<Page File=\"$(ProjectDirectory)Pages\\" + QByteArray::number(1000 + p)
+                   + ".pag\" Activate=\"false\" UseCanvasDirectly=\"false\" PageWidth=\"300\" "
+                     "PageHeight=\"200\" FrameColor=\"4294967295\" FrameSize=\"5\" "
+                     "BackgroundColor=\"4281348144\" PannelMargin=\"4\">\n<Layout ID=\"4\">\n";
+            for (int k = 0; k < 4; ++k) {
+                const char *const *at = places[k];
+                xml += QByteArray("<Panel l=\"") + at[0] + "\" t=\"" + at[1] + "\" r=\"0.5\" b=\"0.5\" lm=\""
+                       + at[2] + "\" tm=\"" + at[2] + "\" rm=\"" + at[3] + "\" bm=\"" + at[3]
+                       + "\" PhotoFile=\"$(ProjectDirectory)Photos\\"
+                       + QByteArray::number((p * 4 + k) % kPhotos + 1) + ".jpg\"/>\n";
+            }
+            xml += "</Layout>\n<Widgets>\n<Widget Type=\"WidgetText\" Left=\"10\" Top=\"10\" Right=\"200\" "
+                   "Bottom=\"40\" ForeColor=\"4278190080\" Text=\"Page " + QByteArray::number(p + 1)
+                   + "\" FontName=\"Arial\" FontSize=\"14\" AlginStyle=\"1\" ST_VW=\"300\" ST_VH=\"200\" "
+                     "ST_WW=\"300\" ST_WH=\"200\"/>\n</Widgets>\n</Page>\n";
+        }
+        xml += "</Pages>\n<Images>\n</Images>\n</KestrineSolution>\n";
+        file = root + QStringLiteral("Album.kst");
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(xml);
+    }
+
+    // Publishes every page as JPEG with threads threads into folder; the
+    // files written, by name.
+    std::map<QString, QByteArray> Publish(int threads, const QString &folder)
+    {
+        CPlainPageOwner owner;
+        CPageCollection pages(&owner);
+        CPlainPhotoList photos;
+        CKestrineProject project;
+        EXPECT_TRUE(project.Open(&pages, file, &photos));
+        EXPECT_EQ(pages.Count(), kPages);
+        project.SetPublishLocation(folder);
+        project.SetPublishImageFormat(3);
+        std::map<QString, QByteArray> written;
+        {
+            CRendererPageExporter exporter(pages, threads);
+            CPublishWorker worker(&exporter, threads);
+            worker.Run();
+            EXPECT_EQ(worker.ThreadsUsed(), threads);
+            EXPECT_EQ(worker.FailedPages(), 0);
+        }
+        const QDir images(folder + QStringLiteral("Images/"));
+        for (const QString &name : images.entryList(QDir::Files)) {
+            QFile image(images.filePath(name));
+            EXPECT_TRUE(image.open(QIODevice::ReadOnly));
+            written[name] = image.readAll();
+        }
+        pages.DeleteAll(false);
+        return written;
+    }
+
+    static constexpr int kPages = 9;
+    QTemporaryDir dir;
+    QString root, file;
+};
+
+TEST_F(RealAlbum, FourThreadsWriteTheBytesOfOneThread)
+{
+    const auto one = Publish(1, dir.path() + QStringLiteral("/One/"));
+    const auto four = Publish(4, dir.path() + QStringLiteral("/Four/"));
+    ASSERT_EQ(one.size(), size_t(kPages));
+    for (int n = 1; n <= kPages; ++n) {
+        const QString name = QStringLiteral("%1.jpg").arg(n);
+        ASSERT_TRUE(four.count(name)) << qPrintable(name);
+        EXPECT_TRUE(four.at(name) == one.at(name)) << qPrintable(name) << " differs";
+        EXPECT_GT(one.at(name).size(), 1000);
+    }
+    EXPECT_EQ(four.size(), one.size());
+    // Pages differ from each other: every file holds its own page.
+    EXPECT_NE(one.at(QStringLiteral("1.jpg")), one.at(QStringLiteral("2.jpg")));
+}
+
+} // namespace
