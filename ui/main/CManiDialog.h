@@ -1,0 +1,265 @@
+#pragma once
+
+// The main window: the page list on the left, the page canvas in its frame
+// in the middle, the photo list on the right, the main toolbar across the
+// top, the canvas toolbar above the canvas, the page and photo buttons above
+// the lists, the menu bar and the status bar. It holds the project (not
+// owned) and turns menu commands, accelerators, toolbar clicks and button
+// clicks into project operations, one method per command; CommandTable()
+// lists which id runs which. It is run modally by CMainUIApp.
+//
+// The code is split by what it serves:
+//   CManiDialog.cpp          building, layout, window size, idle work, keys
+//   ManiDialogProject.cpp    New, Open (on a worker thread), Save, Exit
+//   ManiDialogLists.cpp      photo and page commands, the layout menu
+//   ManiDialogCanvas.cpp     canvas toolbar, page-changed, start hint, About
+//   ManiDialogSheets.cpp     Properties, Image settings, Publish
+//
+// Opening a project is the only work off the user-interface thread: a
+// worker reads the project file while CWaitableDialog polls IWorkStatus;
+// everything the worker does to the lists and the canvas is handed to this
+// thread as a blocking queued call, so no widget is touched by the worker.
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QStringList>
+
+#include "ui/main/IWorkStatus.h"
+#include "ui/main/MainWindowLayout.h"
+#include "ui/splash/CBalloonTip.h"
+
+class CContainerPanel;
+class CDUIToolbar;
+class CImageListBox;
+class CImageViewWnd;
+class CImageButton;
+class CKestrineProject;
+class CPageItem;
+class CPageListBox;
+class CPhotoPanel;
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
+
+class CManiDialog : public QDialog, public IWorkStatus {
+    Q_OBJECT
+public:
+    using Handler = void (CManiDialog::*)();
+    struct CommandEntry {
+        int id;
+        Handler handler;
+    };
+    // Which menu and button ids run which command.
+    static const std::vector<CommandEntry> &CommandTable();
+
+    // When a menu item or button is enabled at idle time.
+    enum class EnableRule {
+        Always,        // File and Help items
+        ProjectOpen,   // a project is open
+        PageSelected,  // the page list has a selected item
+        PagesExist,    // the page list has at least one item
+        PhotoSelected, // the photo list has a selected item
+        PhotosExist,   // the photo list has at least one item
+        CurrentPage,   // there is a current page
+    };
+    struct EnableEntry {
+        int id;
+        EnableRule rule;
+    };
+    static const std::vector<EnableEntry> &EnableTable();
+
+    static inline const QString kTitle = QStringLiteral("Zintu Pagora");
+    static constexpr quint32 kCanvasFrameColour = 0xFF7F7F7F;
+    static constexpr quint32 kCanvasToolbarColour = 0xFF8A8A8A;
+    static constexpr int kBackgroundGrey = 138;
+    static constexpr int kMainToolbarHeight = 40;
+    static constexpr int kMainToolbarButtonWidth = 90;
+    static constexpr int kCanvasToolbarButtonWidth = 25;
+    static constexpr int kStatusInfoWidth = 200;
+    static constexpr int kSwapHintHoldMs = 3000;
+    static constexpr int kSaveCompletePauseMs = 400;
+
+    // project is not owned; none leaves every project command disabled.
+    // commandLine is the program's arguments after its name.
+    explicit CManiDialog(CKestrineProject *project, const QStringList &commandLine = {},
+                         QWidget *parent = nullptr);
+    ~CManiDialog() override;
+
+    // Runs the command of id (menu, accelerator, toolbar or button); false
+    // for an id that is not a command of the window.
+    bool OnCommand(int id);
+
+    // The commands, one method each.
+    void OnFileNew();
+    void OnFileOpen();
+    void OnFileSave();
+    void OnPublish();
+    void OnExit();
+    void OnAddPhotos();
+    void OnDeletePhoto();
+    void OnClearPhotos();
+    void OnAddPage();
+    void OnAddPageWithLayout();
+    void OnLayoutCommand(int id);
+    void OnDeletePage();
+    void OnClearPages();
+    void OnInsertText();
+    void OnProperties();
+    void OnAbout();
+    void OnRotateLeft();
+    void OnRotateRight();
+    void OnImageSettings();
+
+    // Opens the project file at path on a worker thread under the wait
+    // dialog; false (with nothing changed) when path is not a project file.
+    bool OpenProject(const QString &path);
+    // Saves the open project; "Save Complete" for a moment when asked to,
+    // "Save failed" on failure. True when there was nothing to save.
+    bool SaveProject(bool showStatus = true);
+
+    // The page list's selection changed: the canvas shows its current page.
+    void OnPageSelectionChanged();
+    // Page-changed notification (0x8067): the canvas toolbar follows the
+    // current page and its selected panel.
+    void OnPageChanged();
+    // The start hint (0x8066) below the New button.
+    void ShowStartHint();
+    // Idle processing: balloon expiry, enabling, the status text.
+    void OnIdle();
+
+    // IWorkStatus: the project being opened is done.
+    bool IsWorkDone() const override { return !m_busy.load(); }
+    bool IsBusy() const { return m_busy.load(); }
+
+    // Where the dialogs of a command come from; tests replace them.
+    struct Choosers {
+        // The project file to open; empty when cancelled.
+        std::function<QString(QWidget *parent)> openProjectFile;
+        // The photos to add, in the dialog's order; empty when cancelled.
+        std::function<QStringList(QWidget *parent, const QString &startFolder)> photoFiles;
+        // Runs the new project dialog on the project; false when cancelled.
+        std::function<bool(QWidget *parent, CKestrineProject &project)> newProject;
+    };
+    Choosers &FileChoosers() { return m_choosers; }
+
+    // The property sheets and the publish run of the commands that need
+    // them (the dialogs of ui/dialogs/ fill these in); a command whose
+    // sheet is not there does nothing.
+    struct Sheets {
+        // The "Project" sheet on the open project; true on OK.
+        std::function<bool(QWidget *parent, CKestrineProject &project)> projectProperties;
+        // The "Image Setting" sheet on a panel with a photo; true on OK.
+        std::function<bool(QWidget *parent, CPageItem &page, CPhotoPanel &panel)> imageSettings;
+        // Publishing the open project with its pages in list order.
+        std::function<void(QWidget *parent, CKestrineProject &project, CPageListBox &pages)> publish;
+    };
+    Sheets &PropertySheets() { return m_sheets; }
+
+    // The controls, for the dialogs that hook into the window and for tests.
+    CKestrineProject *Project() const { return m_project; }
+    CDUIToolbar *MainToolbar() const { return m_mainToolbar; }
+    CDUIToolbar *CanvasToolbar() const { return m_canvasToolbar; }
+    CContainerPanel *CanvasFrame() const { return m_canvasFrame; }
+    CImageViewWnd *Canvas() const { return m_canvas; }
+    CImageListBox *PhotoList() const { return m_photoList; }
+    CPageListBox *PageList() const { return m_pageList; }
+    CImageButton *Button(int id) const;
+    QMenuBar *MenuBar() const { return m_menuBar; }
+    QAction *MenuAction(int id) const;
+    QStatusBar *StatusBar() const { return m_statusBar; }
+    QString StatusText(int pane) const;
+    CBalloonTip &Balloon() { return m_balloon; }
+    // The client area below the menu bar that the controls are laid out in.
+    QWidget *Client() const { return m_client; }
+    // The current page of the page list, or none.
+    CPageItem *CurrentPage() const;
+    // The project file named on the command line, when it is one.
+    const QString &CommandLineProject() const { return m_commandLineProject; }
+
+    // Sets status pane 0; a hold time keeps the text from idle's "Ready"
+    // for that many milliseconds.
+    void SetStatusText(const QString &text, int holdMs = 0);
+
+protected:
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void done(int result) override;
+
+private:
+    // Building (CManiDialog.cpp).
+    void CreateMenus();
+    void CreateAccelerators();
+    void CreateToolbars();
+    void CreateButtons();
+    void CreateLists();
+    void CreateStatusBar();
+    void RecordLayout();
+    void LayoutControls();
+    void ApplyWindowSizeRule();
+    void RequestIdle();
+    void UpdateEnabling();
+    bool IsRuleMet(EnableRule rule) const;
+
+    // Project commands (ManiDialogProject.cpp).
+    void OpenOnWorker();
+    void ClearProjectViews();
+    void AfterOpen(bool opened);
+    void ShowProjectTitle();
+    void SaveCanvasSnapshot();
+    void RunOnUiThread(const std::function<void()> &work);
+    bool RunNewProjectDialog();
+
+    // Lists (ManiDialogLists.cpp).
+    void ApplyPageSettingsToPages();
+    void DeletePagesFolderFiles();
+    void ShowPagesGone();
+
+    // Canvas (ManiDialogCanvas.cpp).
+    void ShowCanvasToolbar(bool show);
+    CPhotoPanel *SelectedPanel() const;
+
+    CKestrineProject *m_project = nullptr;  // not owned
+    std::atomic<bool> m_busy{false};
+    QString m_openingPath;
+    QString m_title = kTitle;
+    QString m_commandLineProject;
+    Choosers m_choosers;
+    Sheets m_sheets;
+
+    QMenuBar *m_menuBar = nullptr;
+    std::map<int, QAction *> m_menuActions;
+    QWidget *m_client = nullptr;
+    CDUIToolbar *m_mainToolbar = nullptr;
+    CDUIToolbar *m_canvasToolbar = nullptr;
+    CContainerPanel *m_canvasFrame = nullptr;
+    CImageViewWnd *m_canvas = nullptr;
+    CImageListBox *m_photoList = nullptr;
+    CPageListBox *m_pageList = nullptr;
+    std::map<int, CImageButton *> m_buttons;
+    QStatusBar *m_statusBar = nullptr;
+    QLabel *m_statusPane0 = nullptr;
+    QLabel *m_statusPane1 = nullptr;
+    CBalloonTip m_balloon;
+
+    // The recorded distances of each control to the client edges.
+    std::map<int, mainwin::EdgeDistances> m_distances;
+    bool m_layoutRecorded = false;
+    bool m_sizeRulePending = false;
+
+    int m_statusHoldMs = 0;
+    QElapsedTimer m_statusSetAt;
+    bool m_idlePending = false;
+    bool m_exiting = false;
+    bool m_startHintWanted = false;
+};

@@ -1,0 +1,94 @@
+// The main window around the canvas: the canvas toolbar and the
+// page-changed notification, the current page, the canvas commands
+// (rotate, text note), the start hint and the About box.
+
+#include "app/CKestrineProject.h"
+#include "page/CPageItem.h"
+#include "page/CPhotoPanel.h"
+#include "ui/canvas/CImageViewWnd.h"
+#include "ui/lists/CPageListBox.h"
+#include "ui/controls/CDUIToolbar.h"
+#include "ui/main/CManiDialog.h"
+#include "ui/main/MainCommandIds.h"
+#include "ui/splash/CAboutDlg.h"
+
+using namespace mainwin;
+
+CPageItem *CManiDialog::CurrentPage() const
+{
+    return m_pageList ? m_pageList->GetSelectedPage() : nullptr;
+}
+
+CPhotoPanel *CManiDialog::SelectedPanel() const
+{
+    CPageItem *page = CurrentPage();
+    return page ? page->SelectedPanel() : nullptr;
+}
+
+void CManiDialog::ShowCanvasToolbar(bool show)
+{
+    m_canvasToolbar->setVisible(show);
+}
+
+void CManiDialog::OnPageSelectionChanged()
+{
+    CPageItem *page = CurrentPage();
+    if (m_canvas->CurrentPage() != page || !page) {
+        m_canvas->SetCurrentPage(page);
+        m_canvas->update();
+    }
+    OnPageChanged();
+}
+
+void CManiDialog::OnPageChanged()
+{
+    CPageItem *page = CurrentPage();
+    CPhotoPanel *panel = page ? page->SelectedPanel() : nullptr;
+    const bool photo = panel && panel->HasPhoto();
+    m_canvasToolbar->EnableButton(ID_TB_TEXT, page != nullptr);
+    for (int id : {ID_TB_ROTATE_LEFT, ID_TB_ROTATE_RIGHT, ID_TB_BRIGHTNESS})
+        m_canvasToolbar->EnableButton(id, photo);
+    if (panel) {
+        if (photo)
+            SetStatusText(QStringLiteral("press Alt + left click to swap your photos."), kSwapHintHoldMs);
+        else
+            SetStatusText(QStringLiteral("Ready"));
+    }
+}
+
+void CManiDialog::OnInsertText()
+{
+    if (CPageItem *page = CurrentPage())
+        page->SetInsertion(true, CPageItem::kInsertText);
+}
+
+void CManiDialog::OnRotateLeft()
+{
+    CPageItem *page = CurrentPage();
+    if (CPhotoPanel *panel = SelectedPanel())
+        panel->RotatePhotoFile(*page, false);
+}
+
+void CManiDialog::OnRotateRight()
+{
+    CPageItem *page = CurrentPage();
+    if (CPhotoPanel *panel = SelectedPanel())
+        panel->RotatePhotoFile(*page, true);
+}
+
+void CManiDialog::OnAbout()
+{
+    CAboutDlg about(this);
+    about.exec();
+}
+
+void CManiDialog::ShowStartHint()
+{
+    if (m_busy.load())
+        return;
+    QRect button;
+    if (!m_mainToolbar->GetNewButtonRect(button))
+        return;
+    const QPoint point(button.left() + 15, button.top() + button.height() - 10);
+    m_balloon.ShowAt(m_mainToolbar->mapToGlobal(point), QStringLiteral("Click here to start"));
+}

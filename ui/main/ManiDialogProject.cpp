@@ -1,0 +1,275 @@
+// The main window's project commands: New, Open (on a worker thread under
+// the wait dialog), Save and Exit.
+
+#include <exception>
+#include <thread>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLabel>
+#include <QThread>
+
+#include "app/CKestrineProject.h"
+#include "app/base/IUserPrompt.h"
+#include "page/CBitmapHolder.h"
+#include "page/CPageCollection.h"
+#include "page/CPageItem.h"
+#include "page/CPageRenderer.h"
+#include "ui/canvas/CImageViewWnd.h"
+#include "ui/lists/CImageListBox.h"
+#include "ui/lists/CPageListBox.h"
+#include "ui/controls/CContainerPanel.h"
+#include "ui/controls/CImageButton.h"
+#include "ui/main/CManiDialog.h"
+#include "ui/main/CNewProjectPrompt.h"
+#include "ui/main/CWaitableDialog.h"
+#include "ui/main/MainCommandIds.h"
+
+namespace {
+
+// The lists as the project file reader sees them on the worker thread:
+// every addition is handed to the user-interface thread, which owns the
+// widgets, and the worker waits until it is done there.
+class CQueuedPhotoList final : public IPhotoList {
+public:
+    CQueuedPhotoList(IPhotoList &target, std::function<void(const std::function<void()> &)> run)
+        : m_target(target), m_run(std::move(run)) {}
+    int PhotoCount() const override
+    {
+        int count = 0;
+        m_run([&] { count = m_target.PhotoCount(); });
+        return count;
+    }
+    QString PhotoAt(int index) const override
+    {
+        QString path;
+        m_run([&] { path = m_target.PhotoAt(index); });
+        return path;
+    }
+    void AddPhoto(const QString &path) override
+    {
+        m_run([&] { m_target.AddPhoto(path); });
+    }
+
+private:
+    IPhotoList &m_target;
+    std::function<void(const std::function<void()> &)> m_run;
+};
+
+class CQueuedPageList final : public IPageList {
+public:
+    CQueuedPageList(IPageList &target, std::function<void(const std::function<void()> &)> run)
+        : m_target(target), m_run(std::move(run)) {}
+    void SaveAll(pugi::xml_node pages, const CKestrineProject &project) override
+    {
+        m_run([&] { m_target.SaveAll(pages, project); });
+    }
+    // The document stays alive: the worker waits while its pages are made.
+    void LoadAll(pugi::xml_node pages, CKestrineProject &project) override
+    {
+        m_run([&] { m_target.LoadAll(pages, project); });
+    }
+
+private:
+    IPageList &m_target;
+    std::function<void(const std::function<void()> &)> m_run;
+};
+
+} // namespace
+
+void CManiDialog::RunOnUiThread(const std::function<void()> &work)
+{
+    if (QThread::currentThread() == thread()) {
+        work();
+        return;
+    }
+    QMetaObject::invokeMethod(this, [&work] { work(); }, Qt::BlockingQueuedConnection);
+}
+
+// ---- New ------------------------------------------------------------------------
+
+bool CManiDialog::RunNewProjectDialog()
+{
+    if (m_choosers.newProject)
+        return m_choosers.newProject(this, *m_project);
+    return CNewProjectPrompt::Run(this, *m_project);
+}
+
+void CManiDialog::OnFileNew()
+{
+    if (!m_project)
+        return;
+    // The open project is saved first, without asking; a failure is told
+    // and New goes on.
+    SaveProject(false);
+    if (!RunNewProjectDialog())
+        return;
+    ClearProjectViews();
+    ShowProjectTitle();
+    m_canvasFrame->FitCanvas(m_project->PageWidth(), m_project->PageHeight());
+    m_balloon.ShowBelow(Button(mainwin::IDC_ADD_PAGE),
+                        QStringLiteral("Click here to add page, right click page to select layout"));
+    OnPageChanged();
+}
+
+void CManiDialog::ClearProjectViews()
+{
+    m_pageList->RemoveAllPages(false);
+    m_photoList->RemoveAll();
+    m_canvas->SetCurrentPage(nullptr);
+}
+
+void CManiDialog::ShowProjectTitle()
+{
+    const QString title = m_title + QStringLiteral(" - ") + m_project->Name();
+    setWindowTitle(title);
+    m_statusPane1->setText(title);
+}
+
+// ---- Open -----------------------------------------------------------------------
+
+void CManiDialog::OnFileOpen()
+{
+    QString path;
+    if (m_choosers.openProjectFile) {
+        path = m_choosers.openProjectFile(this);
+    } else {
+        path = QFileDialog::getOpenFileName(this, QString(), QString(),
+                                            QStringLiteral("Pagora File (*.kst)"));
+    }
+    if (path.isEmpty())
+        return;
+    if (!OpenProject(path))
+        ShowMessage(QStringLiteral("Open project failed..."));
+}
+
+bool CManiDialog::OpenProject(const QString &path)
+{
+    if (!m_project || !CKestrineProject::IsProjectFile(path))
+        return false;
+    m_openingPath = path;
+    m_busy = true;
+    SetStatusText(QStringLiteral("Opening: %1 please wait while...").arg(path));
+
+    std::thread worker([this] { OpenOnWorker(); });
+    CWaitableDialog wait;
+    wait.SetWorkStatus(this);
+    wait.exec();
+    // The dialog ends only once the worker has said it is done.
+    worker.join();
+
+    OnPageChanged();
+    m_busy = false;
+    SetStatusText(QStringLiteral("Ready"));
+    RequestIdle();
+    return true;
+}
+
+void CManiDialog::OpenOnWorker()
+{
+    // Whatever happens, the wait ends.
+    struct Done {
+        std::atomic<bool> &busy;
+        ~Done() { busy = false; }
+    } done{m_busy};
+
+    const auto onUi = [this](const std::function<void()> &work) { RunOnUiThread(work); };
+    try {
+        onUi([this] {
+            if (m_project->IsOpen())
+                SaveProject(true);
+            ClearProjectViews();
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        });
+        CQueuedPhotoList photos(*m_photoList, onUi);
+        CQueuedPageList pages(m_pageList->Pages(), onUi);
+        const bool opened = m_project->Open(&pages, m_openingPath, &photos);
+        onUi([this, opened] { AfterOpen(opened); });
+    } catch (const std::exception &) {
+        onUi([this] { AfterOpen(false); });
+    } catch (...) {
+        onUi([this] { AfterOpen(false); });
+    }
+}
+
+void CManiDialog::AfterOpen(bool opened)
+{
+    QApplication::restoreOverrideCursor();
+    if (opened) {
+        m_canvasFrame->FitCanvas(m_project->PageWidth(), m_project->PageHeight());
+        m_photoList->update();
+        m_pageList->update();
+        m_canvas->update();
+        // The page that was active when the project was saved is shown again.
+        for (int i = 0; i < m_pageList->GetCount(); ++i) {
+            CPageItem *page = m_pageList->GetPageAt(i);
+            if (page && page->IsActive()) {
+                m_pageList->SetCurSel(i);
+                break;
+            }
+        }
+        ShowProjectTitle();
+    } else {
+        ShowMessage(QStringLiteral("Open project failed"));
+    }
+    ShowCanvasToolbar(m_pageList->GetCount() > 0);
+}
+
+// ---- Save and Exit ------------------------------------------------------------------
+
+void CManiDialog::OnFileSave()
+{
+    SaveProject(true);
+}
+
+bool CManiDialog::SaveProject(bool showStatus)
+{
+    if (!m_project || !m_project->IsOpen())
+        return true;
+    if (!m_project->Save(m_photoList, &m_pageList->Pages())) {
+        ShowMessage(QStringLiteral("Save failed"));
+        return false;
+    }
+    if (showStatus) {
+        SetStatusText(QStringLiteral("Save Complete"));
+        m_statusPane0->repaint();
+        // A moment for the user to read it; only painting goes on meanwhile.
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < kSaveCompletePauseMs) {
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents
+                                                | QEventLoop::ExcludeSocketNotifiers,
+                                            kSaveCompletePauseMs - int(pause.elapsed()));
+            QThread::msleep(10);
+        }
+    }
+    return true;
+}
+
+void CManiDialog::SaveCanvasSnapshot()
+{
+    // The page on the canvas keeps its latest rendering in its snapshot file.
+    CPageItem *page = CurrentPage();
+    CBitmapHolder &cache = CPageRenderer::CanvasCache();
+    if (page && cache.IsValid() && !page->Path().isEmpty())
+        cache.SaveToFile(page->Path(), CBitmapHolder::kBmp);
+}
+
+void CManiDialog::OnExit()
+{
+    done(QDialog::Accepted);
+}
+
+void CManiDialog::done(int result)
+{
+    // Every way out (Exit, the close box) saves the open project first,
+    // without asking.
+    if (!m_exiting) {
+        m_exiting = true;
+        SaveCanvasSnapshot();
+        SaveProject(true);
+        m_balloon.Hide();
+    }
+    QDialog::done(result);
+}
