@@ -1,0 +1,116 @@
+// Opening a 200-page project whose pages all have their snapshot files:
+// reading the project file, making the 200 pages and their layouts, and
+// taking each page's thumbnail from its snapshot. No photo may be decoded
+// (each page's four panels show 12-megapixel JPEGs); the run stops with an
+// error if one is.
+//
+//   bench/open_bench [--benchmark_filter=...]
+
+#include <cstdio>
+#include <cstdlib>
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include "app/CKestrineProject.h"
+#include "app/IPhotoList.h"
+#include "page/CImageCache.h"
+#include "page/CPageCollection.h"
+#include "page/IPageOwner.h"
+
+namespace {
+
+constexpr int kPages = 200;
+constexpr int kPhotos = 16;
+
+// The album on disk: photos, snapshot files and the project file.
+struct Album {
+    Album()
+    {
+        root = dir.path() + QStringLiteral("/Big/");
+        for (const char *sub : {"Photos", "Pages", "Publish"})
+            QDir().mkpath(root + QLatin1String(sub));
+        QImage photo(4000, 3000, QImage::Format_RGB32);
+        photo.fill(qRgb(90, 120, 150));
+        for (int i = 1; i <= kPhotos; ++i)
+            photo.save(root + QStringLiteral("Photos/%1.jpg").arg(i), "JPEG", 90);
+        // The canvas-size rendering the editor left beside each page.
+        QImage snapshot(800, 600, QImage::Format_RGB32);
+        snapshot.fill(qRgb(30, 40, 50));
+        QByteArray xml = "<?xml version=\"1.0\"?>\n<KestrineSolution>\n"
+                         "<Project Name=\"Big\" PageWidth=\"1200\" PageHeight=\"900\" PanelMargin=\"6\" "
+                         "FrameSize=\"6\" BackgroundColor=\"4281346096\" FrameColor=\"4294967295\" "
+                         "PublishLocation=\"$(ProjectDirectory)Publish\\\"/>\n<Pages>\n";
+        const char *places[4][4] = {{"0", "0", "1", "1"}, {"0.5", "0", "0.5", "1"},
+                                    {"0", "0.5", "1", "0.5"}, {"0.5", "0.5", "0.5", "0.5"}};
+        for (int p = 0; p < kPages; ++p) {
+            const QByteArray name = QByteArray::number(1000 + p) + ".pag";
+            snapshot.save(root + QStringLiteral("Pages/") + QString::fromLatin1(name), "BMP");
+            xml += "<Page File=\"$(ProjectDirectory)Pages\\" + name
+                   + "\" Activate=\"false\" UseCanvasDirectly=\"true\" PageWidth=\"1200\" PageHeight=\"900\" "
+                     "FrameColor=\"4294967295\" FrameSize=\"6\" BackgroundColor=\"4281346096\" "
+                     "PannelMargin=\"6\">\n<Layout ID=\"4\">\n";
+            for (const auto &at : places)
+                xml += QByteArray("<Panel l=\"") + at[0] + "\" t=\"" + at[1] + "\" r=\"0.5\" b=\"0.5\" lm=\""
+                       + at[2] + "\" tm=\"" + at[3] + "\" rm=\"-1.5\" bm=\"-1.5\" "
+                         "PhotoFile=\"$(ProjectDirectory)Photos\\"
+                       + QByteArray::number((p * 4 + int(&at - places)) % kPhotos + 1) + ".jpg\"/>\n";
+            xml += "</Layout>\n<Widgets>\n<Widget Type=\"WidgetText\" Left=\"10\" Top=\"10\" Right=\"300\" "
+                   "Bottom=\"60\" ForeColor=\"4278190080\" Text=\"Page " + QByteArray::number(p + 1)
+                   + "\" FontName=\"Arial\" FontSize=\"14\" AlginStyle=\"1\" ST_VW=\"1200\" ST_VH=\"900\" "
+                     "ST_WW=\"1200\" ST_WH=\"900\"/>\n</Widgets>\n</Page>\n";
+        }
+        xml += "</Pages>\n<Images>\n";
+        for (int i = 1; i <= kPhotos; ++i)
+            xml += "<Image Source=\"$(ProjectDirectory)Photos\\" + QByteArray::number(i) + ".jpg\"/>\n";
+        xml += "</Images>\n</KestrineSolution>\n";
+        file = root + QStringLiteral("Big.kst");
+        QFile out(file);
+        out.open(QIODevice::WriteOnly);
+        out.write(xml);
+    }
+    QTemporaryDir dir;
+    QString root, file;
+};
+
+void BM_OpenProject200Pages(benchmark::State &state)
+{
+    static Album album;
+    const int decodesBefore = CImageCache::Instance().DecodeCount();
+    for (auto _ : state) {
+        CPlainPageOwner owner;
+        CPageCollection pages(&owner);
+        CPlainPhotoList photos;
+        CKestrineProject project;
+        if (!project.Open(&pages, album.file, &photos) || pages.Count() != kPages) {
+            state.SkipWithError("the project did not open with its 200 pages");
+            return;
+        }
+        state.PauseTiming();
+        pages.DeleteAll(false);
+        state.ResumeTiming();
+    }
+    if (CImageCache::Instance().DecodeCount() != decodesBefore) {
+        std::fprintf(stderr, "opening decoded %d photos\n", CImageCache::Instance().DecodeCount() - decodesBefore);
+        std::exit(1);
+    }
+    state.counters["pages"] = kPages;
+}
+BENCHMARK(BM_OpenProject200Pages)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
