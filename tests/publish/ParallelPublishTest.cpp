@@ -3,6 +3,8 @@
 // falls, and a cancel after which no page starts.
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -15,6 +17,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -188,37 +191,46 @@ protected:
         root = dir.path() + QStringLiteral("/Album/");
         for (const char *sub : {"Photos", "Pages", "Publish"})
             ASSERT_TRUE(QDir().mkpath(root + QLatin1String(sub)));
-        constexpr int kPhotos = 5;
-        for (int i = 0; i < kPhotos; ++i) {
+        QStringList photos;
+        for (int i = 0; i < 5; ++i) {
             // Gradients, so that scaling and cropping show in the bytes.
             QImage photo(160 + 40 * i, 120, QImage::Format_RGB32);
             for (int y = 0; y < photo.height(); ++y)
                 for (int x = 0; x < photo.width(); ++x)
                     photo.setPixel(x, y, qRgb((x * 3 + i * 40) % 256, (y * 2) % 256, (x + y + i * 70) % 256));
-            ASSERT_TRUE(photo.save(root + QStringLiteral("Photos/%1.jpg").arg(i + 1), "JPEG", 90));
+            photos.append(QStringLiteral("%1.jpg").arg(i + 1));
+            ASSERT_TRUE(photo.save(root + QStringLiteral("Photos/") + photos.back(), "JPEG", 90));
         }
+        WriteProject(photos, 300, 200);
+    }
+
+    // The project file: kPages pages of four panels showing photos (names
+    // in Photos/) in turn, and a text note on each page.
+    void WriteProject(const QStringList &photos, int width, int height)
+    {
+        const QByteArray w = QByteArray::number(width), h = QByteArray::number(height);
         QByteArray xml = "<?xml version=\"1.0\"?>\n<KestrineSolution>\n"
-                         "<Project Name=\"Album\" PageWidth=\"300\" PageHeight=\"200\" PanelMargin=\"4\" "
+                         "<Project Name=\"Album\" PageWidth=\"" + w + "\" PageHeight=\"" + h + "\" PanelMargin=\"4\" "
                          "FrameSize=\"5\" BackgroundColor=\"4281348144\" FrameColor=\"4294967295\" "
                          "PublishLocation=\"$(ProjectDirectory)Publish\\\"/>\n<Pages>\n";
         const char *places[4][4] = {{"0", "0", "1", "-1.5"}, {"0.5", "0", "0.5", "-1.5"},
                                     {"0", "0.5", "1", "-1.5"}, {"0.5", "0.5", "0.5", "-1.5"}};
         for (int p = 0; p < kPages; ++p) {
             xml += "<Page File=\"$(ProjectDirectory)Pages\\" + QByteArray::number(1000 + p)
-                   + ".pag\" Activate=\"false\" UseCanvasDirectly=\"false\" PageWidth=\"300\" "
-                     "PageHeight=\"200\" FrameColor=\"4294967295\" FrameSize=\"5\" "
+                   + ".pag\" Activate=\"false\" UseCanvasDirectly=\"false\" PageWidth=\"" + w
+                   + "\" PageHeight=\"" + h + "\" FrameColor=\"4294967295\" FrameSize=\"5\" "
                      "BackgroundColor=\"4281348144\" PannelMargin=\"4\">\n<Layout ID=\"4\">\n";
             for (int k = 0; k < 4; ++k) {
                 const char *const *at = places[k];
                 xml += QByteArray("<Panel l=\"") + at[0] + "\" t=\"" + at[1] + "\" r=\"0.5\" b=\"0.5\" lm=\""
                        + at[2] + "\" tm=\"" + at[2] + "\" rm=\"" + at[3] + "\" bm=\"" + at[3]
                        + "\" PhotoFile=\"$(ProjectDirectory)Photos\\"
-                       + QByteArray::number((p * 4 + k) % kPhotos + 1) + ".jpg\"/>\n";
+                       + photos[(p * 4 + k) % photos.size()].toUtf8() + "\"/>\n";
             }
             xml += "</Layout>\n<Widgets>\n<Widget Type=\"WidgetText\" Left=\"10\" Top=\"10\" Right=\"200\" "
                    "Bottom=\"40\" ForeColor=\"4278190080\" Text=\"Page " + QByteArray::number(p + 1)
-                   + "\" FontName=\"Arial\" FontSize=\"14\" AlginStyle=\"1\" ST_VW=\"300\" ST_VH=\"200\" "
-                     "ST_WW=\"300\" ST_WH=\"200\"/>\n</Widgets>\n</Page>\n";
+                   + "\" FontName=\"Arial\" FontSize=\"14\" AlginStyle=\"1\" ST_VW=\"" + w + "\" ST_VH=\"" + h
+                   + "\" ST_WW=\"" + w + "\" ST_WH=\"" + h + "\"/>\n</Widgets>\n</Page>\n";
         }
         xml += "</Pages>\n<Images>\n</Images>\n</KestrineSolution>\n";
         file = root + QStringLiteral("Album.kst");
@@ -229,7 +241,7 @@ protected:
 
     // Publishes every page as JPEG with threads threads into folder; the
     // files written, by name.
-    std::map<QString, QByteArray> Publish(int threads, const QString &folder)
+    std::map<QString, QByteArray> Publish(int threads, const QString &folder, int format = 3)
     {
         CPlainPageOwner owner;
         CPageCollection pages(&owner);
@@ -238,7 +250,7 @@ protected:
         EXPECT_TRUE(project.Open(&pages, file, &photos));
         EXPECT_EQ(pages.Count(), kPages);
         project.SetPublishLocation(folder);
-        project.SetPublishImageFormat(3);
+        project.SetPublishImageFormat(format);
         std::map<QString, QByteArray> written;
         {
             CRendererPageExporter exporter(pages, threads);
@@ -276,6 +288,40 @@ TEST_F(RealAlbum, FourThreadsWriteTheBytesOfOneThread)
     EXPECT_EQ(four.size(), one.size());
     // Pages differ from each other: every file holds its own page.
     EXPECT_NE(one.at(QStringLiteral("1.jpg")), one.at(QStringLiteral("2.jpg")));
+}
+
+// A photo much larger than its panel is decoded reduced for the export; the
+// page must look as it does from the full photo: same crop, same scale.
+TEST_F(RealAlbum, AReducedDecodeKeepsTheCropAndLookOfTheFullPhoto)
+{
+    // Blocks of colour with a gradient, 2000 x 1200: each panel (about 290
+    // x 190) needs less than a quarter of it, so the JPEG is decoded at 1/4.
+    QImage photo(2000, 1200, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(((x / 100) % 2) * 150 + x / 20, ((y / 100) % 2) * 150 + y / 20,
+                                      ((x / 250 + y / 250) % 3) * 100));
+    ASSERT_TRUE(photo.save(root + QStringLiteral("Photos/big.jpg"), "JPEG", 95));
+    ASSERT_TRUE(photo.save(root + QStringLiteral("Photos/big.png"), "PNG"));
+    WriteProject({QStringLiteral("big.jpg")}, 600, 400);
+    const auto reduced = Publish(2, dir.path() + QStringLiteral("/Jpeg/"), 4);
+    WriteProject({QStringLiteral("big.png")}, 600, 400);
+    const auto full = Publish(2, dir.path() + QStringLiteral("/Png/"), 4);
+
+    ASSERT_TRUE(reduced.count(QStringLiteral("1.png")) && full.count(QStringLiteral("1.png")));
+    const QImage a = QImage::fromData(reduced.at(QStringLiteral("1.png"))).convertToFormat(QImage::Format_RGB32);
+    const QImage b = QImage::fromData(full.at(QStringLiteral("1.png"))).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(a.size(), QSize(600, 400));
+    ASSERT_EQ(b.size(), a.size());
+    double total = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            total += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    // A crop or scale off by a few photo pixels moves the blocks' edges and
+    // costs far more than the JPEG's own error.
+    EXPECT_LT(total / (3.0 * a.width() * a.height()), 3.0);
 }
 
 } // namespace
