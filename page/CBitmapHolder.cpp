@@ -1,5 +1,6 @@
 #include "page/CBitmapHolder.h"
 
+#include <QFile>
 #include <QImageWriter>
 
 #include "page/CGifWriter.h"
@@ -67,10 +68,16 @@ bool CBitmapHolder::WriteImage(const QImage &image, const QString &path, int for
     if (image.isNull() || path.isEmpty())
         return false;
     auto write = [&path](const QImage &pixels, const char *kind, int quality = -1) {
-        QImageWriter writer(path, kind);
+        // A writer that opens the file itself drops the error of its last,
+        // buffered bytes (a full disk) and reports a stump as written; the
+        // file is ours, and its flush is checked.
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        QImageWriter writer(&file, kind);
         if (quality >= 0)
             writer.setQuality(quality);
-        return writer.write(pixels);
+        return writer.write(pixels) && file.flush() && file.error() == QFileDevice::NoError;
     };
     switch (format) {
     case kBmp:
