@@ -130,6 +130,13 @@ bool CPublishPipeline::RenderTo(const QString &folder, PublishOutcome &outcome)
     return outcome.rendered;
 }
 
+QString CPublishPipeline::PagesNotWritten(const PublishOutcome &outcome) const
+{
+    // After a finished rendering an error can only be an empty album, which
+    // is no failure of the disk, or pages that could not be written.
+    return outcome.rendered && m_pages.PageCount() > 0 ? outcome.error : QString();
+}
+
 int CPublishPipeline::WriteViewerFiles(const QString &folder, const PublishSettings &settings,
                                        QString &error)
 {
@@ -171,10 +178,13 @@ void CPublishPipeline::PublishHtml(const QString &location, const PublishSetting
     const QString out = location + QStringLiteral("HTML/");
     if (!RenderTo(out, outcome))
         return;
+    const QString pagesError = PagesNotWritten(outcome);
 
     const int result = WriteViewerFiles(out, settings, outcome.error);
     if (result == -2)
         ShowMessage(kPublishFailed);
+    else if (!pagesError.isEmpty())
+        ShowMessage(kPublishFailed + QLatin1Char('\n') + pagesError);
     outcome.product = out + QStringLiteral("book.html");
     outcome.complete = result == 0 && outcome.error.isEmpty();
     // The modern viewer opens in any browser; index.html stays for the old one.
@@ -195,7 +205,9 @@ void CPublishPipeline::PublishExe(const QString &location, const PublishSettings
     bool packed = false;
     const QString exe = location + QStringLiteral("Orvane.exe");
     if (RenderTo(staging, outcome)) {
-        if (archive.isEmpty()) {
+        if (!PagesNotWritten(outcome).isEmpty()) {
+            // A book with pages missing is not packed over the last good one.
+        } else if (archive.isEmpty()) {
             outcome.error = QStringLiteral("no temporary file could be made in %1").arg(temp);
         } else if (WriteViewerFiles(staging, settings, outcome.error) == 0) {
             packed = PackExe(staging, archive, location);
@@ -226,6 +238,8 @@ void CPublishPipeline::PublishPlain(const QString &location, const PublishSettin
     const QString out = location + QStringLiteral("Plain/");
     if (!RenderTo(out, outcome))
         return;
+    if (const QString error = PagesNotWritten(outcome); !error.isEmpty())
+        ShowMessage(kPublishFailed + QLatin1Char('\n') + error);
     outcome.product = out + QStringLiteral("Images/");
     outcome.complete = outcome.error.isEmpty();
     if (settings.autoOpen && IsExistingFolder(outcome.product))

@@ -56,6 +56,9 @@ public:
 
 private:
     bool RenderTo(const QString &folder, PublishOutcome &outcome);
+    // Why pages of a finished rendering are missing (a full or read-only
+    // disk), or empty when every page was written.
+    QString PagesNotWritten(const PublishOutcome &outcome) const;
     // Writes setting.xml and the viewer files into folder; 0 on success, -1
     // when the library could not be called, -2 when setting.xml failed.
     int WriteViewerFiles(const QString &folder, const PublishSettings &settings,
