@@ -1,0 +1,235 @@
+#include "ui/dialogs/CPublishPage.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "app/CKestrineProject.h"
+#include "app/base/IUserPrompt.h"
+#include "publish/files/FileHelpers.h"
+#include "ui/dialogs/CColourPicker.h"
+#include "ui/dialogs/FolderPicker.h"
+
+namespace {
+
+CPublishPage::MusicChooser &Chooser()
+{
+    static CPublishPage::MusicChooser chooser;
+    return chooser;
+}
+
+QPushButton *MakeBrowse(QWidget *parent)
+{
+    auto *button = new QPushButton(QStringLiteral("..."), parent);
+    button->setFixedWidth(32);
+    button->setAutoDefault(false);
+    return button;
+}
+
+} // namespace
+
+void CPublishPage::SetMusicChooser(MusicChooser chooser)
+{
+    Chooser() = std::move(chooser);
+}
+
+QString CPublishPage::SoundText(const QStringList &files)
+{
+    if (files.isEmpty())
+        return QString();
+    if (files.size() == 1)
+        return files.first();
+    // Several files name their folder, which the viewer cannot play: the
+    // publish then copies no music.
+    return QFileInfo(files.first()).absolutePath();
+}
+
+CPublishPage::CPublishPage(CKestrineProject *project, QWidget *parent)
+    : CPropertyPage(QStringLiteral("Publish"), parent), CProjectSetable(project)
+{
+    m_html = new QRadioButton(QStringLiteral("HTML"), this);
+    m_exe = new QRadioButton(QStringLiteral("EXE"), this);
+    m_plain = new QRadioButton(QStringLiteral("PLAIN"), this);
+    m_title = new QLineEdit(this);
+    m_sound = new QLineEdit(this);
+    m_sound->setReadOnly(true);
+    m_soundButton = MakeBrowse(this);
+    m_backColour = new CColourPicker(this);
+    m_backColour->SetControlId(IDC_BACK_COLOUR);
+    m_format = new QComboBox(this);
+    m_location = new QLineEdit(this);
+    m_location->setReadOnly(true);
+    m_locationButton = MakeBrowse(this);
+    m_autoOpen = new QCheckBox(QStringLiteral("Auto open:"), this);
+    // The check box's text stands on its left.
+    m_autoOpen->setLayoutDirection(Qt::RightToLeft);
+
+    auto *typeBox = new QGroupBox(QStringLiteral("Output Type:"), this);
+    auto *typeRow = new QHBoxLayout(typeBox);
+    typeRow->addWidget(m_html);
+    typeRow->addWidget(m_exe);
+    typeRow->addWidget(m_plain);
+    typeRow->addStretch(1);
+
+    auto *optionsBox = new QGroupBox(QStringLiteral("Options:"), this);
+    auto *options = new QGridLayout(optionsBox);
+    options->addWidget(new QLabel(QStringLiteral("Title:"), optionsBox), 0, 0);
+    options->addWidget(m_title, 0, 1, 1, 2);
+    options->addWidget(new QLabel(QStringLiteral("BgSound:"), optionsBox), 1, 0);
+    options->addWidget(m_sound, 1, 1);
+    options->addWidget(m_soundButton, 1, 2);
+    options->addWidget(new QLabel(QStringLiteral("BackColor:"), optionsBox), 2, 0);
+    auto *colourRow = new QHBoxLayout;
+    colourRow->addWidget(m_backColour);
+    colourRow->addStretch(1);
+    options->addLayout(colourRow, 2, 1, 1, 2);
+    options->setColumnStretch(1, 1);
+
+    auto *plainBox = new QGroupBox(QStringLiteral("Plain:"), this);
+    auto *plain = new QHBoxLayout(plainBox);
+    plain->addWidget(new QLabel(QStringLiteral("Format:"), plainBox));
+    plain->addWidget(m_format);
+    plain->addStretch(1);
+
+    auto *pathBox = new QGroupBox(QStringLiteral("Path:"), this);
+    auto *path = new QGridLayout(pathBox);
+    path->addWidget(new QLabel(QStringLiteral("Location:"), pathBox), 0, 0);
+    path->addWidget(m_location, 0, 1);
+    path->addWidget(m_locationButton, 0, 2);
+    path->addWidget(m_autoOpen, 1, 0, 1, 3, Qt::AlignLeft);
+    path->setColumnStretch(1, 1);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(typeBox);
+    layout->addWidget(optionsBox);
+    layout->addWidget(plainBox);
+    layout->addWidget(pathBox);
+    layout->addStretch(1);
+    setMinimumWidth(460);
+
+    m_backColour->setMinimumWidth(90);
+    m_format->setEnabled(false);
+    connect(m_html, &QRadioButton::clicked, this, [this] { OnTypeClicked(PublishType::Html); });
+    connect(m_exe, &QRadioButton::clicked, this, [this] { OnTypeClicked(PublishType::Exe); });
+    connect(m_plain, &QRadioButton::clicked, this, [this] { OnTypeClicked(PublishType::Plain); });
+    connect(m_locationButton, &QPushButton::clicked, this, &CPublishPage::OnBrowseLocation);
+    connect(m_soundButton, &QPushButton::clicked, this, &CPublishPage::OnBrowseSound);
+}
+
+void CPublishPage::OnInitDialog()
+{
+    if (!m_project || !m_project->IsOpen())
+        return;
+    m_location->setText(m_project->PublishLocation());
+    m_title->setText(kDefaultPublishTitle);
+    m_backColour->SetColour(kInitialBackColour);
+    m_autoOpen->setChecked(true);
+    // Sorted, as the list shows them.
+    const std::pair<const char *, int> formats[] = {
+        {"BMP", 1}, {"JPG", 3}, {"PNG", 4}, {"TGA", 7}, {"TIF", 6},
+    };
+    m_format->clear();
+    for (const auto &[name, code] : formats)
+        m_format->addItem(QString::fromLatin1(name), code);
+    m_format->setCurrentIndex(0);
+    connect(m_format, &QComboBox::currentIndexChanged, this, &CPublishPage::OnFormatChanged,
+            Qt::UniqueConnection);
+    m_title->setEnabled(true);
+    m_type = PublishType::Html;
+    m_html->setChecked(true);
+}
+
+QRadioButton *CPublishPage::TypeButton(PublishType type) const
+{
+    switch (type) {
+    case PublishType::Exe:
+        return m_exe;
+    case PublishType::Plain:
+        return m_plain;
+    case PublishType::Html:
+        break;
+    }
+    return m_html;
+}
+
+void CPublishPage::OnTypeClicked(PublishType type)
+{
+    m_type = type;
+    const bool plain = type == PublishType::Plain;
+    m_format->setEnabled(plain);
+    m_title->setEnabled(!plain);
+    m_backColour->setEnabled(!plain);
+    m_soundButton->setEnabled(!plain);
+}
+
+int CPublishPage::SelectedFormat() const
+{
+    return m_format->currentIndex() < 0 ? 1 : m_format->currentData().toInt();
+}
+
+void CPublishPage::OnFormatChanged()
+{
+    if (m_project && m_format->currentIndex() >= 0)
+        m_project->SetPublishImageFormat(SelectedFormat());
+}
+
+void CPublishPage::OnBrowseLocation()
+{
+    const QString folder = PickFolder(this, m_location->text());
+    if (!folder.isEmpty() && IsExistingFolder(folder))
+        m_location->setText(folder);
+}
+
+void CPublishPage::OnBrowseSound()
+{
+    QStringList files;
+    if (Chooser()) {
+        files = Chooser()(this);
+    } else {
+        files = QFileDialog::getOpenFileNames(this, QString(), QString(), kMusicFilter);
+    }
+    if (!files.isEmpty())
+        m_sound->setText(SoundText(files));
+}
+
+bool CPublishPage::OnKillActive()
+{
+    if (!m_location->text().isEmpty())
+        return true;
+    ShowMessage(kNoLocation);
+    m_location->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
+bool CPublishPage::OnOK()
+{
+    if (m_project && !m_location->text().isEmpty()) {
+        m_project->SetPublishLocation(m_location->text());
+        if (m_type == PublishType::Plain)
+            m_project->SetPublishImageFormat(SelectedFormat());
+    }
+    return true;
+}
+
+PublishSettings CPublishPage::Settings() const
+{
+    PublishSettings settings;
+    settings.type = m_type;
+    settings.location = m_location->text();
+    settings.title = m_title->text();
+    settings.backgroundSound = m_sound->text();
+    settings.backColour = m_backColour->Colour();
+    settings.plainFormat = SelectedFormat();
+    settings.autoOpen = m_autoOpen->isChecked();
+    return settings;
+}

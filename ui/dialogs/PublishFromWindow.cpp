@@ -1,0 +1,48 @@
+#include "ui/dialogs/PublishFromWindow.h"
+
+#include "app/CKestrineProject.h"
+#include "page/CPageCollection.h"
+#include "page/CRendererPageExporter.h"
+#include "ui/dialogs/CDesktopResultOpener.h"
+#include "ui/dialogs/CPropertySheet.h"
+#include "ui/dialogs/CPublishPage.h"
+#include "ui/dialogs/CWaitDialogRunner.h"
+
+namespace {
+
+WindowPublishSeams theSeams;
+
+} // namespace
+
+void SetWindowPublishSeams(const WindowPublishSeams &seams)
+{
+    theSeams = seams;
+}
+
+PublishOutcome RunWindowPublish(QWidget *owner, CKestrineProject &project,
+                                const CPageCollection &pages, const PublishSettings &settings)
+{
+    // The page order is taken here, on the interface thread.
+    CRendererPageExporter exporter(pages);
+    CWaitDialogRunner runner(owner);
+    CDesktopResultOpener desktop;
+    CPublishPipeline pipeline(project, exporter, runner, theSeams.opener ? *theSeams.opener : desktop);
+    if (!theSeams.libraryPath.isEmpty())
+        pipeline.SetLibraryPath(theSeams.libraryPath);
+    if (!theSeams.tempFolder.isEmpty())
+        pipeline.SetTempFolder(theSeams.tempFolder);
+    return pipeline.Publish(settings);
+}
+
+PublishOutcome PublishFromWindow(QWidget *owner, CKestrineProject &project,
+                                 const CPageCollection &pages)
+{
+    if (!project.IsOpen())
+        return {};
+    CPropertySheet sheet(QStringLiteral("Publish Setting"), owner);
+    auto *page = new CPublishPage(&project);
+    sheet.AddPage(page);
+    if (sheet.exec() != QDialog::Accepted)
+        return {};
+    return RunWindowPublish(owner, project, pages, page->Settings());
+}
