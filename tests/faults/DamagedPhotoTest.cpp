@@ -1,0 +1,245 @@
+// Photos go missing, get cut short, emptied or replaced by something else
+// between two sessions. None of that may crash the program: a photo that
+// cannot be read leaves its panel when the page is drawn or published (the
+// panel shows its placeholder, the published page the background), the
+// rest of the page and the publish go on. A photo whose header claims an
+// enormous size is refused before its pixels are decoded.
+
+#include <sys/resource.h>
+
+#include <functional>
+#include <ostream>
+
+#include <QImageReader>
+#include <QPainter>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "app/CKestrineProject.h"
+#include "app/IPhotoList.h"
+#include "app/base/CRecordingPrompt.h"
+#include "page/CBitmapHolder.h"
+#include "page/CImageCache.h"
+#include "page/CPageCollection.h"
+#include "page/CPageItem.h"
+#include "page/CPageRenderer.h"
+#include "page/CPhotoPanel.h"
+#include "page/CRendererPageExporter.h"
+#include "page/IPageOwner.h"
+#include "page/IWidgetCanvas.h"
+#include "publish/CPublishPipeline.h"
+#include "publish/IResultOpener.h"
+#include "publish/ITaskRunner.h"
+#include "FaultSupport.h"
+
+namespace {
+
+const QString kFaults = QStringLiteral(PAGORA_TEST_DATA "/faults/");
+
+struct Damage {
+    const char *name;
+    // Puts the damaged photo in place of path (a readable JPEG).
+    std::function<void(const QString &path)> apply;
+    // Whether a reader still makes a picture of what is left.
+    bool readable;
+};
+
+void ReplaceWithFixture(const QString &path, const char *fixture)
+{
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(kFaults + QLatin1String(fixture), path));
+}
+
+const Damage kDamages[] = {
+    {"deleted", [](const QString &path) { ASSERT_TRUE(QFile::remove(path)); }, false},
+    {"zero_bytes", [](const QString &path) { ReplaceWithFixture(path, "zero_bytes.jpg"); }, false},
+    {"text_named_as_photo", [](const QString &path) { ReplaceWithFixture(path, "text_named_as_photo.jpg"); },
+     false},
+    {"cut_in_header", [](const QString &path) { ReplaceWithFixture(path, "photo_cut_in_header.jpg"); }, false},
+    {"png_cut_in_pixels", [](const QString &path) { ReplaceWithFixture(path, "photo_cut_in_pixels.png"); },
+     false},
+    // JPEG decoders fill what is missing with grey: the photo stays.
+    {"jpeg_cut_in_pixels", [](const QString &path) { ReplaceWithFixture(path, "photo_cut_in_pixels.jpg"); },
+     true},
+    {"png_header_30000x30000",
+     [](const QString &path) { ReplaceWithFixture(path, "png_header_30000x30000.png"); }, false},
+    {"replaced_by_a_folder",
+     [](const QString &path) {
+         ASSERT_TRUE(QFile::remove(path));
+         ASSERT_TRUE(QDir().mkdir(path));
+     },
+     false},
+};
+
+void PrintTo(const Damage &damage, std::ostream *out)
+{
+    *out << damage.name;
+}
+
+class CFixedCanvas final : public IWidgetCanvas {
+public:
+    QSize ClientSize() const override { return QSize(320, 240); }
+    double LogicalDpiY() const override { return 96; }
+    void Invalidate(bool) override {}
+    void RedrawNow() override {}
+    void SetCursor(Qt::CursorShape) override {}
+    void XorOutline(const QRect &) override {}
+};
+
+class CCanvasOwner final : public CPlainPageOwner {
+public:
+    IWidgetCanvas *Canvas() const override { return const_cast<CFixedCanvas *>(&canvas); }
+    QSize ThumbnailSize() const override { return QSize(80, 60); }
+    CFixedCanvas canvas;
+};
+
+class CWaitingRunner final : public ITaskRunner {
+public:
+    void RunTask(ITaskable &task, TaskProgress &record) override
+    {
+        if (!task.Start())
+            return;
+        while (!task.QueryStatus(&record))
+            QThread::msleep(2);
+        task.Stop();
+    }
+};
+
+class CNoOpener final : public IResultOpener {
+public:
+    void OpenResult(const QString &, const QString &) override {}
+};
+
+long MaxRssMegabytes()
+{
+    struct rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+} // namespace
+
+class DamagedPhoto : public ::testing::TestWithParam<Damage> {
+protected:
+    void SetUp() override
+    {
+        EnsureGuiApplication();
+        ASSERT_TRUE(dir.isValid());
+        CImageCache::Instance().Clear();
+        // One page, two panels: the first shows 1.jpg, the second 2.jpg.
+        file = WriteAlbum(dir.path(), QStringLiteral("Trip"), 1, 2);
+        damaged = dir.path() + QStringLiteral("/Trip/Photos/Trip/1.jpg");
+        intact = dir.path() + QStringLiteral("/Trip/Photos/Trip/2.jpg");
+        GetParam().apply(damaged);
+        ASSERT_TRUE(project.Open(&pages, file, &photos));
+        ASSERT_EQ(pages.Count(), 1);
+        page = pages.PagesInListOrder().front();
+        ASSERT_EQ(page->Layout().PanelAt(0)->PhotoPath(), damaged);
+    }
+    void TearDown() override
+    {
+        pages.DeleteAll(false);
+        CPageRenderer::CanvasCache().Release();
+        CPageRenderer::ExportBitmap().Release();
+        CImageCache::Instance().Clear();
+    }
+
+    // What the damaged panel holds after drawing: the photo, or nothing.
+    void ExpectDamagedPanelHandled()
+    {
+        EXPECT_EQ(page->Layout().PanelAt(0)->PhotoPath(), GetParam().readable ? damaged : QString());
+        EXPECT_EQ(page->Layout().PanelAt(1)->PhotoPath(), intact);
+    }
+
+    QTemporaryDir dir;
+    QString file, damaged, intact;
+    CKestrineProject project;
+    CCanvasOwner owner;
+    CPageCollection pages{&owner};
+    CPlainPhotoList photos;
+    CPageItem *page = nullptr;
+    CRecordingPrompt prompt;
+};
+
+TEST_P(DamagedPhoto, DrawingThePageDropsAnUnreadablePhotoFromItsPanel)
+{
+    pages.ActivatePage(page->Path());
+    QImage screen(owner.canvas.ClientSize(), QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&screen);
+        CPageRenderer::RenderToCanvas(*page, &painter, screen.rect());
+    }
+    ExpectDamagedPanelHandled();
+    // The intact photo was drawn: its panel is not the placeholder white.
+    const QRgb centre = screen.pixel(3 * screen.width() / 4, screen.height() / 2);
+    EXPECT_NE(centre, qRgb(255, 255, 255));
+    EXPECT_TRUE(prompt.messages.isEmpty()) << "drawing reports nothing";
+}
+
+TEST_P(DamagedPhoto, PublishingGoesOnWithTheBackgroundInItsPlace)
+{
+    CRendererPageExporter exporter(pages);
+    CWaitingRunner runner;
+    CNoOpener opener;
+    CPublishPipeline pipeline(project, exporter, runner, opener);
+    PublishSettings settings;
+    settings.type = PublishType::Plain;
+    settings.plainFormat = 4;
+    settings.location = dir.path() + QStringLiteral("/Out/");
+    const PublishOutcome outcome = pipeline.Publish(settings);
+    EXPECT_TRUE(outcome.complete) << qPrintable(outcome.error);
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    const QImage published(settings.location + QStringLiteral("Plain/Images/1.png"));
+    ASSERT_FALSE(published.isNull());
+    EXPECT_EQ(published.size(), QSize(320, 240));
+    ExpectDamagedPanelHandled();
+    if (!GetParam().readable) {
+        EXPECT_EQ(published.pixel(published.width() / 4, published.height() / 2), qRgb(255, 255, 255));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, DamagedPhoto, ::testing::ValuesIn(kDamages),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A header claiming 30000 x 30000 pixels (3.4 GB decoded) on every road a
+// photo takes: the cache, the publish export and the photo list's scaled
+// thumbnail decode. Each refuses it without allocating the pixels.
+TEST(OversizedPhoto, HeaderOf30000By30000IsRefusedWithoutAllocatingIt)
+{
+    EnsureGuiApplication();
+    const QString path = kFaults + QStringLiteral("png_header_30000x30000.png");
+    const long before = MaxRssMegabytes();
+
+    CImageCache cache;
+    EXPECT_EQ(cache.Get(path), nullptr);
+    EXPECT_TRUE(CImageCache::LoadPhoto(path).isNull());
+
+    QImageReader reader(path);
+    EXPECT_FALSE(CImageCache::PrepareReader(reader));
+    QImageReader thumbnail(path);
+    thumbnail.setScaledSize(QSize(160, 160));
+    EXPECT_TRUE(thumbnail.read().isNull());
+
+    EXPECT_LT(MaxRssMegabytes() - before, 200) << "megabytes taken while refusing the photo";
+}
+
+// Qt's readers refuse anything above 128 MB by default, which is a 34
+// megapixel photo: a 45 megapixel camera's photos must still show.
+TEST(OversizedPhoto, PhotosOfTodaysCamerasAreDecoded)
+{
+    EnsureGuiApplication();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("45mp.jpg"));
+    {
+        QImage photo(8256, 5504, QImage::Format_RGB32);
+        photo.fill(qRgb(30, 120, 200));
+        ASSERT_TRUE(photo.save(path, "JPEG", 80));
+    }
+    CImageCache cache;
+    const QImage *decoded = cache.Get(path);
+    ASSERT_NE(decoded, nullptr);
+    EXPECT_EQ(decoded->size(), QSize(8256, 5504));
+    EXPECT_TRUE(CImageCache::IsDecodableSize(QSize(11648, 8736))) << "a 100 megapixel medium-format camera";
+    EXPECT_FALSE(CImageCache::IsDecodableSize(QSize(30000, 30000)));
+}
