@@ -47,7 +47,7 @@ quint64 TokenOfPayload(const QByteArray &payload);
 // Process-wide table of the live objects a drag payload may name.
 class CDragObjectTable {
 public:
-    // A fresh, hard to guess, never reused token for object (not owned).
+    // A fresh random token for object (not owned), unlike any live one.
     static quint64 Register(void *object, dragformat::ObjectKind kind);
     // The object stops being reachable through token.
     static void Unregister(quint64 token);

@@ -293,6 +293,8 @@ void DestroyLayoutMenu()
     state.menu = nullptr;
     state.built = false;
     state.builtFrom = nullptr;
-    // The layouts belong to the configuration, which may go next.
+    // The layouts belong to the configuration, which may go next; with
+    // them gone, their ids can be given again.
     state.layouts.clear();
+    state.nextId = 0xEF00;
 }

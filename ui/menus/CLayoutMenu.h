@@ -62,6 +62,7 @@ protected:
 int ShowLayoutMenu(const CLayout *pageLayout, const QPoint &screenPoint, QWidget *owner);
 // The layout of a command id, or none.
 CLayout *LayoutFromMenuId(int id);
-// At program end: deletes the menu and its submenus; the next show builds
-// it again (command ids keep counting on).
+// At program end (and before the configuration is freed): deletes the menu
+// and its submenus and forgets the command ids; a later show builds it anew,
+// numbering from 0xEF01 again.
 void DestroyLayoutMenu();

@@ -1,0 +1,307 @@
+// The photo list: fitting arithmetic, titles, thumbnails, entries and the
+// selection rules, moving entries by a drop, background thumbnails, and
+// image files dropped from the desktop.
+
+#include <memory>
+
+#include <QDirIterator>
+#include <QFile>
+#include <QMimeData>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "tests/ui/CanvasTestSupport.h"
+#include "ui/lists/CPhotoImporter.h"
+
+using namespace editing_test;
+
+TEST(ImageListTest, FittedRectKeepsTheAspectAndCentresOnTheLongerSide)
+{
+    struct Case {
+        QRect rect;
+        QSize image;
+        QRect expected;
+    };
+    const Case cases[] = {
+        // Same aspect: fills the rectangle.
+        {QRect(5, 5, 180, 110), QSize(180, 110), QRect(5, 5, 180, 110)},
+        // Tall image: height-bound, moved right by (180 - 55) / 2 = 62.
+        {QRect(5, 5, 180, 110), QSize(100, 200), QRect(67, 5, 55, 110)},
+        // Wide image: width-bound, moved down by (110 - 90) / 2 = 10.
+        {QRect(5, 5, 180, 110), QSize(400, 200), QRect(5, 15, 180, 90)},
+        // Small image is enlarged to fit.
+        {QRect(0, 0, 100, 100), QSize(10, 20), QRect(25, 0, 50, 100)},
+        // The offset (100 - 75) / 2 = 12.5 is truncated.
+        {QRect(0, 0, 100, 50), QSize(3, 2), QRect(12, 0, 75, 50)},
+        // So is the size: 2 x 100 / 3 = 66.67.
+        {QRect(0, 0, 100, 100), QSize(3, 2), QRect(0, 16, 100, 66)},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.image.width() << "x" << c.image.height());
+        EXPECT_EQ(FittedRect(c.rect, c.image), c.expected);
+    }
+    EXPECT_TRUE(FittedRect(QRect(0, 0, 10, 10), QSize()).isNull());
+}
+
+TEST(ImageListTest, TitleIsTheFileNameBetweenTheLastSlashAndTheLastDot)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"/photos/Trip/beach.jpg", "beach"},
+        {"/photos/Trip/beach.final.jpg", "beach.final"},
+        {"/photos/Trip/no_extension", ""},     // no dot
+        {"/photos/my.trip/no_extension", ""},  // the dot is in a folder
+        {"beach.jpg", ""},                     // no slash
+        {"/photos/.hidden", ""},
+        {"C:\\Photos\\Trip\\sea.png", "sea"},   // a stored Windows path
+    };
+    for (const auto &[path, title] : cases) {
+        SCOPED_TRACE(path);
+        EXPECT_EQ(CImageListBox::TitleOf(QString::fromLatin1(path)), QString::fromLatin1(title));
+    }
+}
+
+TEST(ImageListTest, ThumbnailFitsThePhotoOnGreyWithoutEnlargingIt)
+{
+    EnsureApplication();
+    QTemporaryDir dir;
+    const QSize box(180, 110);
+    const QString wide = MakePhoto(dir.path(), "wide.png", QSize(900, 300), 0xFF2080F0);
+    const QString small = MakePhoto(dir.path(), "small.png", QSize(40, 20), 0xFF20F080);
+
+    const QImage w = CImageListBox::MakeThumbnail(wide, box);
+    ASSERT_EQ(w.size(), box);
+    // 900 x 300 fits as 180 x 60, centred: grey bands of 25 above and below.
+    EXPECT_EQ(w.pixel(90, 10), 0xFF646464u);
+    EXPECT_EQ(w.pixel(170, 55), 0xFF2080F0u);
+    EXPECT_EQ(w.pixel(90, 100), 0xFF646464u);
+
+    const QImage s = CImageListBox::MakeThumbnail(small, box);
+    ASSERT_EQ(s.size(), box);
+    // Kept at 40 x 20 in the middle, not stretched.
+    EXPECT_EQ(s.pixel(90 + 15, 55), 0xFF20F080u);
+    EXPECT_EQ(s.pixel(90 + 25, 55), 0xFF646464u);
+
+    QFile text(dir.filePath("notes.jpg"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a photo");
+    text.close();
+    EXPECT_TRUE(CImageListBox::MakeThumbnail(text.fileName(), box).isNull());
+}
+
+class ImageListFixture : public testing::Test {
+protected:
+    ImageListFixture()
+    {
+        EnsureApplication();
+        list.resize(190, 540);
+        list.show(); // lays the viewport out
+        for (int i = 0; i < 4; ++i)
+            paths.append(MakePhoto(dir.path(), QStringLiteral("p%1.png").arg(i), QSize(64, 48),
+                                   qRgb(40 * i, 100, 200)));
+    }
+    void AddAll(int count = 4)
+    {
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(list.AddItem(paths[i]), i);
+    }
+    QStringList Order() const
+    {
+        QStringList order;
+        for (const QString &text : list.GetTexts())
+            order.append(QString::number(paths.indexOf(text)));
+        return order;
+    }
+
+    QTemporaryDir dir;
+    QStringList paths;
+    CImageListBox list;
+};
+
+TEST_F(ImageListFixture, AddingSelectsTheNewEntryAndRefusesDuplicatesAndNonImages)
+{
+    EXPECT_EQ(list.AddItem(paths[0]), 0);
+    EXPECT_EQ(list.AddItem(paths[1]), 1);
+    EXPECT_EQ(list.GetCurSel(), 1);
+    EXPECT_EQ(list.AddItem(paths[0]), -1);
+    EXPECT_EQ(list.GetCount(), 2);
+
+    QFile text(dir.filePath("readme.png"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("plain text");
+    text.close();
+    EXPECT_EQ(list.AddItem(text.fileName()), -1);
+    EXPECT_EQ(list.InsertItem(5, paths[2]), -1); // beyond the end
+    EXPECT_EQ(list.InsertItem(0, paths[2]), 0);
+    EXPECT_EQ(list.GetTexts(), (QStringList{paths[2], paths[0], paths[1]}));
+    EXPECT_EQ(list.GetCurSel(), 0);
+
+    const CImageItem *item = list.FindItem(paths[2]);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->title, QStringLiteral("p2"));
+    EXPECT_EQ(item->thumbnail.size(), QSize(180, 110));
+    EXPECT_EQ(list.GetThumbnailRect(), QRect(5, 5, 180, 110));
+}
+
+TEST_F(ImageListFixture, RemovingSelectsThePreviousEntryOrTheNewFirst)
+{
+    struct Case {
+        int count, removed, selected;
+    };
+    const Case cases[] = {{3, 0, 0}, {3, 2, 1}, {3, 1, 0}, {1, 0, -1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "remove " << c.removed << " of " << c.count);
+        list.RemoveAll();
+        AddAll(c.count);
+        list.RemoveAt(c.removed);
+        EXPECT_EQ(list.GetCount(), c.count - 1);
+        EXPECT_EQ(list.GetCurSel(), c.selected);
+        EXPECT_EQ(list.FindItem(paths[c.removed]), nullptr);
+    }
+}
+
+TEST_F(ImageListFixture, ADropMovesTheDraggedEntryOntoTheEntryUnderThePoint)
+{
+    struct Case {
+        int from, onto;
+        const char *order;
+    };
+    const Case cases[] = {{0, 2, "1 2 0 3"}, {3, 1, "0 3 1 2"}, {1, 1, "0 1 2 3"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.order);
+        list.RemoveAll();
+        AddAll();
+        list.SetCurSel(c.from);
+        std::unique_ptr<QMimeData> data(list.CreateDragData());
+        ASSERT_TRUE(list.AcceptsDrag(data.get()));
+        EXPECT_TRUE(list.DropAt(data.get(), list.ItemRect(c.onto).center()));
+        EXPECT_EQ(Order().join(' '), QString::fromLatin1(c.order));
+        EXPECT_EQ(list.GetCurSel(), c.onto);
+    }
+
+    // Below the last entry nothing moves, and the drop still counts.
+    list.SetCurSel(0);
+    std::unique_ptr<QMimeData> data(list.CreateDragData());
+    EXPECT_TRUE(list.DropAt(data.get(), QPoint(50, 4 * CImageListBox::kItemHeight + 20)));
+    EXPECT_EQ(Order().join(' '), QStringLiteral("0 1 2 3"));
+}
+
+TEST_F(ImageListFixture, DragsOfAnotherListKindOrProcessAreRefused)
+{
+    AddAll(2);
+    list.SetCurSel(0);
+    std::unique_ptr<QMimeData> own(list.CreateDragData());
+    ASSERT_TRUE(own);
+    // A live list, but under the page list's format.
+    auto otherFormat = std::make_unique<QMimeData>();
+    otherFormat->setData(dragformat::kSwapItemIndexForPageList, own->data(dragformat::kSwapItemIndex));
+    EXPECT_FALSE(list.AcceptsDrag(otherFormat.get()));
+    EXPECT_FALSE(list.DropAt(otherFormat.get(), list.ItemRect(1).center()));
+
+    // The right format from another process.
+    QByteArray payload = own->data(dragformat::kSwapItemIndex);
+    payload[0] = char(payload[0] ^ 0x5A);
+    auto foreign = std::make_unique<QMimeData>();
+    foreign->setData(dragformat::kSwapItemIndex, payload);
+    EXPECT_FALSE(list.AcceptsDrag(foreign.get()));
+    EXPECT_FALSE(list.DropAt(foreign.get(), list.ItemRect(1).center()));
+    EXPECT_EQ(list.GetTexts(), (QStringList{paths[0], paths[1]}));
+}
+
+TEST_F(ImageListFixture, QueuedPhotosGetTheirThumbnailsFromThePoolAndUndecodableOnesLeave)
+{
+    // A PNG header on garbage: readable enough to queue, not to decode.
+    QFile broken(dir.filePath("broken.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray::fromHex("89504e470d0a1a0a") + QByteArray(64, 'x'));
+    broken.close();
+
+    QSignalSpy ready(&list, &CImageListBox::thumbnailReady);
+    EXPECT_EQ(list.QueueItem(paths[0]), 0);
+    EXPECT_EQ(list.QueueItem(broken.fileName()), 1);
+    EXPECT_EQ(list.QueueItem(paths[1]), 2);
+    EXPECT_EQ(list.QueueItem(paths[1]), -1);
+    EXPECT_EQ(list.GetCount(), 3);
+    // Queued photos have no thumbnail until the pool delivers it.
+    EXPECT_TRUE(list.FindItem(paths[0])->pending);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.PendingThumbnails() == 0; }, 10000));
+    EXPECT_EQ(ready.count(), 3);
+    EXPECT_EQ(list.GetTexts(), (QStringList{paths[0], paths[1]}));
+    EXPECT_FALSE(list.FindItem(paths[0])->pending);
+    EXPECT_EQ(list.FindItem(paths[0])->thumbnail.size(), QSize(180, 110));
+}
+
+TEST_F(ImageListFixture, ASelectedEntryShowsTheWashAndTheBoldFrame)
+{
+    AddAll(2);
+    list.SetCurSel(1);
+    QImage image(190, 2 * CImageListBox::kItemHeight, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&image);
+        list.PaintEntry(&painter, 0, list.ItemRect(0));
+        list.PaintEntry(&painter, 1, list.ItemRect(1));
+    }
+    const int y1 = CImageListBox::kItemHeight;
+    // Unselected: a one-pixel light frame around the thumbnail.
+    EXPECT_EQ(image.pixel(5, 60), 0xFFD3DAEDu);
+    EXPECT_EQ(image.pixel(6, 60), 0xFF646464u); // thumbnail grey inside
+    // Selected: two pixels of yellow, and the grey washed with light blue.
+    EXPECT_EQ(image.pixel(5, y1 + 60), 0xFFFFFF00u);
+    EXPECT_EQ(image.pixel(6, y1 + 60), 0xFFFFFF00u);
+    const QColor washed = image.pixelColor(9, y1 + 60);
+    EXPECT_GT(washed.blue(), 100);
+    EXPECT_LT(washed.blue(), 140);
+    // The caption sits in the bottom 20 pixels.
+    bool captionInk = false;
+    for (int x = 0; x < 190; ++x)
+        captionInk = captionInk || image.pixelColor(x, y1 + 125).lightness() > 200;
+    EXPECT_TRUE(captionInk);
+}
+
+TEST_F(ImageListFixture, DroppedFilesAreImportedAndNonImagesNamedInOneMessage)
+{
+    TestProject project;
+    ASSERT_TRUE(project.ok);
+    list.SetProject(&project.project);
+    CRecordingPrompt prompt;
+    QFile text(dir.filePath("letter.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("dear album");
+    text.close();
+
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(paths[0]), QUrl::fromLocalFile(text.fileName()),
+                   QUrl::fromLocalFile(paths[1])});
+    ASSERT_TRUE(list.AcceptsDrag(data.get()));
+    ASSERT_TRUE(list.DropAt(data.get(), QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.GetCount() == 2 && list.PendingThumbnails() == 0
+                                             && !prompt.messages.isEmpty(); }, 10000));
+    // Copies inside the project, in the dropped order.
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(list.GetText(i).startsWith(project.project.PhotosFolder())) << i;
+        EXPECT_TRUE(list.GetText(i).endsWith(QStringLiteral("/p%1.png").arg(i))) << i;
+    }
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_TRUE(prompt.messages[0].text.contains(QStringLiteral("letter.txt")));
+    EXPECT_EQ(prompt.messages[0].caption, QStringLiteral("Pagora"));
+    // The refused file never entered the project.
+    QDirIterator files(project.project.PhotosFolder(), QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext())
+        EXPECT_FALSE(files.next().endsWith(QStringLiteral("letter.txt")));
+}
+
+TEST_F(ImageListFixture, DroppedFilesWithoutAnOpenProjectAddNothing)
+{
+    CKestrineProject closed;
+    list.SetProject(&closed);
+    CRecordingPrompt prompt;
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls({QUrl::fromLocalFile(paths[0])});
+    EXPECT_TRUE(list.DropAt(data.get(), QPoint(10, 10)));
+    QTest::qWait(50);
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_EQ(prompt.Texts(), QStringList{QString::fromLatin1(CPhotoImporter::kNoProjectMessage)});
+}

@@ -1,0 +1,232 @@
+// The page list under a real X server: pages made from the last specified
+// layout, selection that activates and notifies, removal, reordering by
+// drag, and the layout menu on a right click.
+
+#include <memory>
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "tests/ui/CanvasTestSupport.h"
+
+using namespace editing_test;
+
+class PageListFixture : public testing::Test {
+protected:
+    PageListFixture() : app(EnsureApplication())
+    {
+        SetLastSpecifiedLayout(ScopedConfig::Layout(13));
+        ui.window.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&ui.window));
+    }
+    QString NewPage() { return project.project.NewPagePath(); }
+    void AddPages(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(ui.pages->AddItem(NewPage()), i);
+    }
+    QImage Grab() { return ui.pages->viewport()->grab().toImage(); }
+
+    QApplication *app;
+    ScopedConfig config;
+    TestProject project;
+    EditingWindow ui{project.project};
+};
+
+TEST_F(PageListFixture, PagesAreMadeFromTheLastSpecifiedLayoutAndAlwaysAppended)
+{
+    ASSERT_TRUE(config.ok && project.ok);
+    AddPages(2);
+    // An index asks for a position; the page still goes to the end.
+    const QString third = NewPage();
+    EXPECT_EQ(ui.pages->InsertItem(0, third), 2);
+    EXPECT_EQ(ui.pages->GetText(2), third);
+    EXPECT_EQ(ui.pages->GetCurSel(), 2);
+    CPageItem *page = ui.pages->GetSelectedPage();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->Layout().Id(), 13u);
+    EXPECT_EQ(page->PageSize(), QSize(800, 1000));
+    EXPECT_TRUE(page->IsActive());
+    EXPECT_EQ(ui.canvas->CurrentPage(), page);
+    EXPECT_EQ(page->ThumbnailSize(), ui.pages->ThumbnailBox());
+
+    EXPECT_EQ(ui.pages->AddItem(third), -1);      // known key
+    EXPECT_EQ(ui.pages->AddItem(QString()), -1);  // no key
+    CKestrineProject closed;
+    ui.pages->SetProject(&closed);
+    EXPECT_EQ(ui.pages->AddItem(NewPage()), -1);  // no open project
+    EXPECT_EQ(ui.pages->GetCount(), 3);
+}
+
+TEST_F(PageListFixture, AClickGivesTwoSelectionNoticesForTheSamePage)
+{
+    AddPages(3);
+    QSignalSpy notices(ui.pages, &CImageListBox::selChange);
+    QStringList selected;
+    QObject::connect(ui.pages, &CImageListBox::selChange, [&] {
+        selected.append(ui.pages->GetSelectedPage()->Path());
+    });
+    QTest::mouseClick(ui.pages->viewport(), Qt::LeftButton, {}, ui.pages->ItemRect(0).center());
+    ASSERT_EQ(notices.count(), 2);
+    EXPECT_EQ(selected, (QStringList{ui.pages->GetText(0), ui.pages->GetText(0)}));
+    // Only the clicked page is active, and the canvas shows it.
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(ui.pages->GetPageAt(i)->IsActive(), i == 0) << i;
+    EXPECT_EQ(ui.canvas->CurrentPage(), ui.pages->GetPageAt(0));
+}
+
+TEST_F(PageListFixture, RemovingAPageSelectsItsNeighbourAndLeavesNoDanglingCanvasPage)
+{
+    AddPages(3);
+    const QString firstKey = ui.pages->GetText(0);
+    ui.pages->SetCurSel(0);
+    ui.pages->RemoveAt(0);
+    EXPECT_EQ(ui.pages->GetCurSel(), 0);
+    EXPECT_EQ(ui.pages->Pages().Find(firstKey), nullptr);
+    EXPECT_FALSE(QFile::exists(firstKey));
+    EXPECT_EQ(ui.canvas->CurrentPage(), ui.pages->GetPageAt(0));
+
+    ui.pages->SetCurSel(1);
+    ui.pages->RemoveAt(1);
+    EXPECT_EQ(ui.pages->GetCurSel(), 0);
+
+    ui.pages->RemoveAt(0);
+    EXPECT_EQ(ui.pages->GetCount(), 0);
+    EXPECT_EQ(ui.pages->GetCurSel(), -1);
+    EXPECT_EQ(ui.canvas->CurrentPage(), nullptr);
+    ui.canvas->repaint(); // nothing left to draw from
+}
+
+TEST_F(PageListFixture, DraggingTheFirstPageOntoTheThirdMovesItThereAndKeepsTheCaptions)
+{
+    AddPages(4);
+    const QStringList before = ui.pages->GetTexts();
+    ui.pages->SetCurSel(0);
+    std::unique_ptr<QMimeData> data(ui.pages->CreateDragData());
+    ASSERT_TRUE(data);
+    // Pages never go onto the canvas, and photos never onto the page list.
+    EXPECT_FALSE(data->hasFormat(dragformat::kDropObject));
+    EXPECT_EQ(ui.canvas->DragEnterAt(data.get(), QPoint(100, 100)), Qt::IgnoreAction);
+
+    QSignalSpy notices(ui.pages, &CImageListBox::selChange);
+    ASSERT_TRUE(ui.pages->DropAt(data.get(), ui.pages->ItemRect(2).center()));
+    EXPECT_EQ(ui.pages->GetTexts(), (QStringList{before[1], before[2], before[0], before[3]}));
+    EXPECT_EQ(ui.pages->GetCurSel(), 2);
+    EXPECT_TRUE(ui.pages->GetPageAt(2)->IsActive());
+    EXPECT_FALSE(ui.pages->GetPageAt(0)->IsActive());
+    EXPECT_EQ(notices.count(), 1);
+    EXPECT_EQ(ui.canvas->CurrentPage(), ui.pages->GetPageAt(2));
+    // The list order is the page order the project saves.
+    std::vector<CPageItem *> order = ui.pages->Pages().PagesInListOrder();
+    ASSERT_EQ(order.size(), 4u);
+    EXPECT_EQ(order[2]->Path(), before[0]);
+
+    // Captions follow positions, not pages: read them off the screen by
+    // comparing each caption band with a freshly drawn "Page n".
+    const QImage shown = Grab();
+    for (int i = 0; i < 4; ++i) {
+        const QRect band(0, ui.pages->ItemRect(i).bottom() - 19, ui.pages->viewport()->width(), 20);
+        QImage expected(band.size(), QImage::Format_ARGB32_Premultiplied);
+        expected.fill(QColor::fromRgba(CImageListBox::kBackgroundColour));
+        QPainter painter(&expected);
+        CRenderEngine::DrawTextW(&painter, &thePaintManager, QRect(QPoint(0, 0), band.size()),
+                                 QStringLiteral("Page %1").arg(i + 1), 0xFFFFFFFF, -1,
+                                 DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        painter.end();
+        const QImage got = shown.copy(band).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(got, expected) << "caption of entry " << i;
+    }
+}
+
+TEST_F(PageListFixture, ARealMouseDragReordersPages)
+{
+    AddPages(3);
+    const QStringList before = ui.pages->GetTexts();
+    QWidget *viewport = ui.pages->viewport();
+    const QPoint from = ui.pages->ItemRect(2).center();
+    const QPoint onto = ui.pages->ItemRect(0).center();
+    bool dropped = false;
+    // The drag loop runs inside the move that starts it; the rest of the
+    // gesture comes from inside that loop.
+    QTimer::singleShot(200, viewport, [&] {
+        QTest::mouseMove(viewport, onto + QPoint(0, 5));
+        QTest::mouseMove(viewport, onto);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, onto);
+        dropped = true;
+    });
+    // A safety net: never leave a drag loop running.
+    QTimer::singleShot(5000, viewport, [&] { QTest::keyClick(viewport, Qt::Key_Escape); });
+    QTest::mousePress(viewport, Qt::LeftButton, {}, from);
+    QTest::mouseMove(viewport, from - QPoint(0, 30));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dropped; }, 6000));
+    QTest::qWait(50);
+    EXPECT_EQ(ui.pages->GetTexts(), (QStringList{before[2], before[0], before[1]}));
+    EXPECT_EQ(ui.pages->GetCurSel(), 0);
+}
+
+TEST_F(PageListFixture, RightClickOpensTheLayoutMenuOnlyOverAnEntry)
+{
+    AddPages(2);
+    int shown = 0;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (QWidget *popup = QApplication::activePopupWidget()) {
+            ++shown;
+            popup->close();
+        }
+    });
+    closer.start(50);
+    // Below the last entry: no menu, the selection stays.
+    ui.pages->SetCurSel(0);
+    QTest::mouseClick(ui.pages->viewport(), Qt::RightButton, {},
+                      QPoint(40, 2 * CImageListBox::kItemHeight + 40));
+    QTest::qWait(200);
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(ui.pages->GetCurSel(), 0);
+
+    // On the second page: it is selected and the menu opens over it.
+    QTest::mouseClick(ui.pages->viewport(), Qt::RightButton, {}, ui.pages->ItemRect(1).center());
+    QTest::qWaitFor([&] { return shown == 1; }, 3000);
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(ui.pages->GetCurSel(), 1);
+}
+
+TEST_F(PageListFixture, ALayoutCommandAppliesToTheSelectedPageAndBecomesTheLastSpecified)
+{
+    CLayoutMenu *menu = CLayoutMenu::Instance();
+    ASSERT_NE(menu, nullptr);
+    const int rowsId = CLayoutMenu::kFirstCommandId + 1; // "Rows", id 12
+    ASSERT_EQ(LayoutFromMenuId(rowsId), ScopedConfig::Layout(12));
+
+    // Without pages only the last specified layout changes.
+    ui.pages->OnLayoutCommand(rowsId);
+    EXPECT_EQ(LastSpecifiedLayout(), ScopedConfig::Layout(12));
+    AddPages(1);
+    EXPECT_EQ(ui.pages->GetSelectedPage()->Layout().PanelCount(), 2);
+
+    // With a selected page the layout replaces the page's panels.
+    const int bandId = CLayoutMenu::kFirstCommandId + 5; // "Band", id 23
+    ui.pages->OnLayoutCommand(bandId);
+    EXPECT_EQ(LastSpecifiedLayout(), ScopedConfig::Layout(23));
+    EXPECT_EQ(ui.pages->GetSelectedPage()->Layout().Id(), 23u);
+    EXPECT_EQ(ui.pages->GetSelectedPage()->Layout().PanelCount(), 1);
+
+    // Ids outside the menu's range or unknown do nothing.
+    ui.pages->OnLayoutCommand(0xEF00 + 99);
+    ui.pages->OnLayoutCommand(42);
+    EXPECT_EQ(LastSpecifiedLayout(), ScopedConfig::Layout(23));
+}
+
+TEST_F(PageListFixture, PageChangesReachTheMainWindowThroughTheEventLoop)
+{
+    AddPages(1);
+    QTest::qWait(20); // what adding the page posted
+    QSignalSpy changed(ui.pages, &CPageListBox::pageChanged);
+    ui.pages->PostPageChanged();
+    EXPECT_EQ(changed.count(), 0); // posted, not sent
+    QTest::qWaitFor([&] { return changed.count() == 1; }, 2000);
+    EXPECT_EQ(changed.count(), 1);
+}
