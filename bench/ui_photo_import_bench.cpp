@@ -1,0 +1,174 @@
+// Importing 200 photos of 12 megapixels (4000 x 3000 JPEG) into a project
+// and the photo list: every file is copied into the project, its thumbnail
+// decoded on the list's thread pool, and the list stays responsive. Reports
+// the seconds until the last thumbnail arrived, the longest stall of the
+// user-interface thread, and the peak resident memory during the import.
+//
+// The photos are made once into a cache folder (PAGORA_BENCH_CACHE, or
+// ~/.cache/pagora-bench) and reused by later runs.
+//
+//   bench/ui_photo_import_bench [--benchmark_filter=...]
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "app/CKestrineProject.h"
+#include "ui/lists/CImageListBox.h"
+#include "ui/lists/CPhotoImporter.h"
+
+namespace {
+
+constexpr int kPhotoCount = 200;
+const QSize kPhotoSize(4000, 3000);
+
+QString CacheFolder()
+{
+    QString base = qEnvironmentVariable("PAGORA_BENCH_CACHE");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.cache/pagora-bench");
+    return base + QStringLiteral("/photos-12mp/");
+}
+
+// Photo-like content: smooth gradients with some detail, so the JPEG has a
+// realistic size (a few megabytes) rather than compressing to nothing.
+QStringList CachedPhotos()
+{
+    const QString folder = CacheFolder();
+    QDir().mkpath(folder);
+    QStringList paths;
+    QImage base;
+    for (int i = 0; i < kPhotoCount; ++i) {
+        const QString path = folder + QStringLiteral("IMG_%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        paths.append(path);
+        if (QFile::exists(path))
+            continue;
+        if (base.isNull()) {
+            std::fprintf(stderr, "Making %d photos of 12 megapixels in %s (once)...\n", kPhotoCount,
+                         qPrintable(folder));
+            base = QImage(kPhotoSize, QImage::Format_RGB32);
+            quint32 noise = 0x9E3779B9u;
+            for (int y = 0; y < base.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(base.scanLine(y));
+                for (int x = 0; x < base.width(); ++x) {
+                    // Sensor-like grain keeps the file at a camera's size.
+                    noise ^= noise << 13;
+                    noise ^= noise >> 17;
+                    noise ^= noise << 5;
+                    const int grain = int(noise & 31) - 16;
+                    line[x] = qRgb(std::clamp(((x / 16 + y / 24) & 0xFF) + grain, 0, 255),
+                                   std::clamp(((y / 12) & 0xFF) + grain, 0, 255),
+                                   std::clamp((((x * y) >> 12) & 0xFF) + grain, 0, 255));
+                }
+            }
+        }
+        QImage photo = base;
+        QPainter painter(&photo);
+        painter.fillRect(QRect(200 + i * 10, 300, 800, 600), QColor::fromHsv(i * 37 % 360, 200, 220));
+        painter.end();
+        photo.save(path, "JPEG", 90);
+    }
+    return paths;
+}
+
+long StatusKilobytes(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(key))
+            return std::atol(line.constData() + std::strlen(key));
+    }
+    return -1;
+}
+
+// Starts the peak resident size afresh (Linux 4.0 and later).
+void ResetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+void BM_ImportPhotos(benchmark::State &state)
+{
+    const QStringList photos = CachedPhotos();
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        CKestrineProject project;
+        if (!project.Create(dir.path(), QStringLiteral("Bench"))) {
+            state.SkipWithError("cannot create a project");
+            return;
+        }
+        CImageListBox list;
+        list.resize(190, 800);
+        list.show();
+        list.SetProject(&project);
+
+        const long residentBefore = StatusKilobytes("VmRSS:");
+        ResetPeak();
+        // The longest time the event loop went without turning.
+        QElapsedTimer sinceTick;
+        qint64 longestStall = 0;
+        QTimer ticker;
+        QObject::connect(&ticker, &QTimer::timeout, [&] {
+            longestStall = std::max(longestStall, sinceTick.restart());
+        });
+        ticker.start(1);
+        sinceTick.start();
+
+        QElapsedTimer clock;
+        clock.start();
+        auto *importer = new CPhotoImporter(&list, &project, photos);
+        bool done = false;
+        QObject::connect(importer, &CPhotoImporter::finished, [&] { done = true; });
+        importer->Start();
+        while (!done)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        ticker.stop();
+
+        state.SetIterationTime(seconds);
+        state.counters["photos"] = list.GetCount();
+        state.counters["seconds"] = seconds;
+        state.counters["longest_stall_ms"] = double(longestStall);
+        state.counters["peak_rss_MB"] = StatusKilobytes("VmHWM:") / 1024.0;
+        state.counters["rss_before_MB"] = residentBefore / 1024.0;
+    }
+}
+BENCHMARK(BM_ImportPhotos)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The thumbnail of one 12-megapixel JPEG, as a pool thread makes it.
+void BM_Thumbnail12MP(benchmark::State &state)
+{
+    const QString photo = CachedPhotos().front();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(CImageListBox::MakeThumbnail(photo, QSize(180, 110)));
+}
+BENCHMARK(BM_Thumbnail12MP)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
