@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 
 #include "app/CKestrineProject.h"
+#include "ui/dialogs/DialogHooks.h"
 #include "ui/lumbric/CPaintManager.h"
 #include "ui/main/CManiDialog.h"
 #include "ui/main/SkinModule.h"
@@ -37,6 +38,7 @@ bool CMainUIApp::InitInstance()
     CKestrineProject *project =
         m_options.project ? m_options.project : &CKestrineProject::Instance();
     m_mainWindow = std::make_unique<CManiDialog>(project, m_options.arguments);
+    InstallWindowDialogs(*m_mainWindow);
     return true;
 }
 
