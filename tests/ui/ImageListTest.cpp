@@ -2,6 +2,7 @@
 // selection rules, moving entries by a drop, background thumbnails, and
 // image files dropped from the desktop.
 
+#include <algorithm>
 #include <memory>
 
 #include <QDirIterator>
@@ -291,6 +292,67 @@ TEST_F(ImageListFixture, DroppedFilesAreImportedAndNonImagesNamedInOneMessage)
     QDirIterator files(project.project.PhotosFolder(), QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext())
         EXPECT_FALSE(files.next().endsWith(QStringLiteral("letter.txt")));
+}
+
+TEST_F(ImageListFixture, TheHoverEntryFollowsTheMouseAndClearsWhenItLeaves)
+{
+    AddAll(3);
+    QTest::mouseMove(list.viewport(), list.ItemRect(1).center());
+    EXPECT_EQ(list.HoverIndex(), 1);
+    QTest::mouseMove(list.viewport(), list.ItemRect(2).center());
+    EXPECT_EQ(list.HoverIndex(), 2);
+    QTest::mouseMove(list.viewport(), QPoint(20, 3 * CImageListBox::kItemHeight + 30));
+    EXPECT_EQ(list.HoverIndex(), -1);
+    QTest::mouseMove(list.viewport(), list.ItemRect(0).center());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(&list, &leave);
+    EXPECT_EQ(list.HoverIndex(), -1);
+}
+
+TEST_F(ImageListFixture, AnImportReportsProgressToTheEndAndACancelStopsCopying)
+{
+    TestProject project;
+    ASSERT_TRUE(project.ok);
+    QStringList files;
+    for (int i = 0; i < CPhotoImporter::kProgressThreshold + 2; ++i)
+        files.append(MakePhoto(dir.path(), QStringLiteral("many%1.jpg").arg(i), QSize(320, 240), qRgb(9 * i, 80, 160)));
+
+    // A full import: progress climbs to the total, then it finishes once.
+    {
+        auto *importer = new CPhotoImporter(&list, &project.project, files);
+        QList<int> done;
+        int finished = 0;
+        QObject::connect(importer, &CPhotoImporter::progress, [&](int d, int total) {
+            EXPECT_EQ(total, files.size());
+            done.append(d);
+        });
+        QObject::connect(importer, &CPhotoImporter::finished, [&] { ++finished; });
+        importer->Start(&list);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return finished > 0; }, 20000));
+        EXPECT_EQ(finished, 1);
+        ASSERT_FALSE(done.isEmpty());
+        EXPECT_TRUE(std::is_sorted(done.begin(), done.end()));
+        EXPECT_EQ(done.last(), files.size());
+        EXPECT_EQ(list.GetCount(), files.size());
+    }
+
+    // Cancelled after the first file: the rest is neither copied nor added.
+    list.RemoveAll();
+    TestProject second;
+    auto *importer = new CPhotoImporter(&list, &second.project, files);
+    bool finished = false;
+    QObject::connect(importer, &CPhotoImporter::finished, [&] { finished = true; });
+    QObject::connect(importer, &CPhotoImporter::progress, importer, &CPhotoImporter::Cancel);
+    importer->Start(&list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished; }, 20000));
+    EXPECT_EQ(list.GetCount(), 1);
+    QDirIterator copies(second.project.PhotosFolder(), QDir::Files, QDirIterator::Subdirectories);
+    int copied = 0;
+    while (copies.hasNext()) {
+        copies.next();
+        ++copied;
+    }
+    EXPECT_EQ(copied, 1);
 }
 
 TEST_F(ImageListFixture, DroppedFilesWithoutAnOpenProjectAddNothing)

@@ -596,8 +596,10 @@ void CImageListBox::mouseMoveEvent(QMouseEvent *event)
     const QPoint point = event->position().toPoint();
     if ((event->buttons() & Qt::LeftButton) && m_pressed && m_curSel != -1) {
         const QPoint moved = point - m_pressPoint;
-        if (std::abs(moved.x()) > kDragDistance || std::abs(moved.y()) > kDragDistance)
-            StartDrag();
+        if (std::abs(moved.x()) > kDragDistance || std::abs(moved.y()) > kDragDistance) {
+            StartDrag(); // updates the hover entry from where the drag ended
+            return;
+        }
     }
     UpdateHover(point);
 }
