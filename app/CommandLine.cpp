@@ -5,6 +5,8 @@
 
 int RunInfoCommand(const QStringList &args);
 int RunPublishCommand(const QStringList &args);
+// The windowed program (ui/main/RunWindow.h), linked into pagora only.
+int RunWindowProgram(int argc, char *argv[]);
 
 namespace {
 
@@ -26,10 +28,5 @@ const CommandLineEntry *FindCommand(const QString &name)
 
 int RunWindow(int argc, char *argv[])
 {
-    (void)argc;
-    (void)argv;
-    std::fprintf(stderr,
-                 "usage: pagora info PROJECT.kst\n"
-                 "This build of pagora has no window.\n");
-    return 2;
+    return RunWindowProgram(argc, argv);
 }

@@ -163,6 +163,8 @@ CManiDialog::CManiDialog(CKestrineProject *project, const QStringList &commandLi
         m_startHintWanted = true;
 
     RecordLayout();
+    // The window's template size until it is maximised.
+    resize(m_templateClient.width(), m_templateClient.height() + m_menuBar->sizeHint().height());
     LayoutControls();
     OnPageChanged();
     setWindowState(Qt::WindowMaximized);
@@ -175,6 +177,10 @@ CManiDialog::~CManiDialog()
 {
     if (qApp)
         qApp->removeEventFilter(this);
+    // The page list destroys its pages and tells the canvas first: it goes
+    // while the canvas is still there.
+    delete m_pageList;
+    m_pageList = nullptr;
 }
 
 // ---- building ---------------------------------------------------------------
@@ -223,6 +229,15 @@ void CManiDialog::CreateMenus()
     QMenu *help = helpBar->addMenu(QStringLiteral("Help"));
     addItems(help, {{ID_ABOUT, "About"}});
     m_menuBar->setCornerWidget(helpBar, Qt::TopRightCorner);
+
+    // The bar in the toolbars' dark grey, so the window reads as one piece.
+    const QString barStyle = QStringLiteral(
+        "QMenuBar { background: #4c4c4c; color: #f2f2f2; border: none; }"
+        "QMenuBar::item { background: transparent; padding: 4px 10px; }"
+        "QMenuBar::item:selected { background: #6e6e6e; }"
+        "QMenuBar::item:pressed { background: #2f2f2f; }");
+    m_menuBar->setStyleSheet(barStyle);
+    helpBar->setStyleSheet(barStyle);
 }
 
 void CManiDialog::CreateAccelerators()
@@ -345,8 +360,11 @@ void CManiDialog::CreateStatusBar()
     m_statusPane1->setFixedWidth(kStatusInfoWidth);
     m_statusBar->addWidget(m_statusPane0, 1);
     m_statusBar->addPermanentWidget(m_statusPane1);
-    // Pane 1 has no borders.
-    m_statusBar->setStyleSheet(QStringLiteral("QStatusBar::item { border: none; }"));
+    // Pane 1 has no borders; the bar matches the menu bar.
+    m_statusBar->setStyleSheet(QStringLiteral(
+        "QStatusBar { background: #4c4c4c; color: #f2f2f2; }"
+        "QStatusBar::item { border: none; }"
+        "QStatusBar QLabel { color: #f2f2f2; padding: 0 4px; }"));
 }
 
 CImageButton *CManiDialog::Button(int id) const
@@ -372,8 +390,10 @@ QString CManiDialog::StatusText(int pane) const
 
 void CManiDialog::SetStatusText(const QString &text, int holdMs)
 {
-    if (m_statusPane0->text() != text)
+    if (m_statusPane0->text() != text) {
         m_statusPane0->setText(text);
+        emit statusTextChanged(text);
+    }
     m_statusHoldMs = holdMs;
     if (holdMs > 0) {
         m_statusSetAt.start();
@@ -410,6 +430,7 @@ void CManiDialog::RecordLayout()
     const DialogUnitScale scale = DialogUnitScaleOf(font());
     const QSize client(DialogUnitsToPixelsX(kTemplateSize.width(), scale),
                        DialogUnitsToPixelsY(kTemplateSize.height(), scale));
+    m_templateClient = client;
     for (const ControlPlacement &placement : MainWindowControls()) {
         QRect rect = DialogRectToPixels(placement.dialogUnits, scale);
         if (placement.id == IDC_MAIN_TOOLBAR)
@@ -510,10 +531,22 @@ void CManiDialog::showEvent(QShowEvent *event)
         return;
     raise();
     activateWindow();
-    if (m_startHintWanted) {
-        m_startHintWanted = false;
-        QCoreApplication::postEvent(this, new QEvent(StartHintEventType()));
-    }
+    // Without a window manager nobody maximises the window: it takes the
+    // work area itself (a managed window has it already by then).
+    // The start hint follows once the window has its place.
+    QTimer::singleShot(kMaximiseCheckMs, this, [this] {
+        QScreen *where = screen();
+        if (where && (windowState() & Qt::WindowMaximized)
+            && frameGeometry() != where->availableGeometry()) {
+            setGeometry(where->availableGeometry());
+            // Placing a window by hand counts as restoring it; it stays maximised.
+            setWindowState(windowState() | Qt::WindowMaximized);
+        }
+        if (m_startHintWanted) {
+            m_startHintWanted = false;
+            QCoreApplication::postEvent(this, new QEvent(StartHintEventType()));
+        }
+    });
     if (!m_commandLineProject.isEmpty()) {
         const QString path = m_commandLineProject;
         m_commandLineProject.clear();
@@ -599,6 +632,7 @@ void CManiDialog::OnIdle()
             m_statusHoldMs = 0;
     } else if (m_statusPane0->text() != QLatin1String("Ready")) {
         m_statusPane0->setText(QStringLiteral("Ready"));
+        emit statusTextChanged(m_statusPane0->text());
     }
 }
 

@@ -86,6 +86,7 @@ public:
     static constexpr int kStatusInfoWidth = 200;
     static constexpr int kSwapHintHoldMs = 3000;
     static constexpr int kSaveCompletePauseMs = 400;
+    static constexpr int kMaximiseCheckMs = 250;
 
     // project is not owned; none leaves every project command disabled.
     // commandLine is the program's arguments after its name.
@@ -188,6 +189,10 @@ public:
     // for that many milliseconds.
     void SetStatusText(const QString &text, int holdMs = 0);
 
+signals:
+    // Status pane 0 shows a new text.
+    void statusTextChanged(const QString &text);
+
 protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -254,6 +259,7 @@ private:
 
     // The recorded distances of each control to the client edges.
     std::map<int, mainwin::EdgeDistances> m_distances;
+    QSize m_templateClient;
     bool m_layoutRecorded = false;
     bool m_sizeRulePending = false;
 

@@ -21,8 +21,8 @@
 #include "ui/lists/CPageListBox.h"
 #include "ui/controls/CContainerPanel.h"
 #include "ui/controls/CImageButton.h"
+#include "ui/dialogs/CNewProjectDialog.h"
 #include "ui/main/CManiDialog.h"
-#include "ui/main/CNewProjectPrompt.h"
 #include "ui/main/CWaitableDialog.h"
 #include "ui/main/MainCommandIds.h"
 
@@ -93,7 +93,7 @@ bool CManiDialog::RunNewProjectDialog()
 {
     if (m_choosers.newProject)
         return m_choosers.newProject(this, *m_project);
-    return CNewProjectPrompt::Run(this, *m_project);
+    return CNewProjectDialog::Run(this, *m_project);
 }
 
 void CManiDialog::OnFileNew()
@@ -201,14 +201,18 @@ void CManiDialog::AfterOpen(bool opened)
         m_photoList->update();
         m_pageList->update();
         m_canvas->update();
-        // The page that was active when the project was saved is shown again.
+        // The page that was active when the project was saved is shown
+        // again; a project saved without one shows its first page.
+        int shown = m_pageList->GetCount() > 0 ? 0 : -1;
         for (int i = 0; i < m_pageList->GetCount(); ++i) {
             CPageItem *page = m_pageList->GetPageAt(i);
             if (page && page->IsActive()) {
-                m_pageList->SetCurSel(i);
+                shown = i;
                 break;
             }
         }
+        if (shown >= 0)
+            m_pageList->SetCurSel(shown);
         ShowProjectTitle();
     } else {
         ShowMessage(QStringLiteral("Open project failed"));
@@ -232,7 +236,8 @@ bool CManiDialog::SaveProject(bool showStatus)
         return false;
     }
     if (showStatus) {
-        SetStatusText(QStringLiteral("Save Complete"));
+        // Held through the pause, which lets painting (and idle work) run.
+        SetStatusText(QStringLiteral("Save Complete"), kSaveCompletePauseMs);
         m_statusPane0->repaint();
         // A moment for the user to read it; only painting goes on meanwhile.
         QElapsedTimer pause;
