@@ -14,5 +14,6 @@ struct CommandLineEntry {
 // The command named name, or nullptr when name is not a command.
 const CommandLineEntry *FindCommand(const QString &name);
 
-// Starts the windowed program; without a window build it says so and fails.
+// Starts the windowed program (ui/main/RunWindow.h); "--has-window" only
+// tells whether a display can be opened (exit code 0).
 int RunWindow(int argc, char *argv[]);
