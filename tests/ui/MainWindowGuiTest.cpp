@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QMenuBar>
 #include <QScreen>
 #include <QSignalSpy>
@@ -24,6 +25,7 @@
 #include "app/base/CRecordingPrompt.h"
 #include "page/CPageCollection.h"
 #include "page/CPageItem.h"
+#include "page/CPhotoPanel.h"
 #include "page/IPageOwner.h"
 #include "tests/ui/ControlsTestSupport.h"
 #include "tests/ui/MainWindowTestSupport.h"
@@ -267,28 +269,148 @@ TEST_F(MainWindowGuiTest, WithoutAProjectOnTheCommandLineTheStartHintPointsAtNew
                                 QStringLiteral("main_window_empty.png"));
 }
 
-TEST_F(MainWindowGuiTest, ClosingTheWindowSavesTheProject)
+// The pages of a project file, read without a window.
+int SavedPageCount(const QString &projectFile)
+{
+    CKestrineProject reread;
+    CPlainPageOwner owner;
+    CPageCollection pages(&owner);
+    CPlainPhotoList photos;
+    if (!reread.Open(&pages, projectFile, &photos))
+        return -1;
+    return int(owner.keys.size());
+}
+
+TEST_F(MainWindowGuiTest, NewAndClosingSaveTheOpenProjectWithoutAsking)
 {
     CManiDialog &window = ShowWindow(&CKestrineProject::Instance());
-    const QString projectFile = NewProjectIn(window, QStringLiteral("Closing"));
+    const QString first = NewProjectIn(window, QStringLiteral("First"));
+    window.OnCommand(ID_ADD_PAGE);
+    Settle();
+    const QString second = NewProjectIn(window, QStringLiteral("Second"));
+    EXPECT_EQ(SavedPageCount(first), 1) << "New saved the project open before it";
+    EXPECT_EQ(window.PageList()->GetCount(), 0);
+
     window.OnCommand(ID_ADD_PAGE);
     window.OnCommand(ID_ADD_PAGE);
     Settle();
-    ASSERT_EQ(window.PageList()->GetCount(), 2);
-
     CStatusLog log(window);
     window.close();
     Settle();
     EXPECT_FALSE(window.isVisible());
     EXPECT_GE(log.ShownFor(QStringLiteral("Save Complete")), CManiDialog::kSaveCompletePauseMs);
+    EXPECT_EQ(SavedPageCount(second), 2);
+    EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
+}
 
-    // Read back without a window: two pages.
-    CKestrineProject reread;
-    CPlainPageOwner owner;
-    CPageCollection pages(&owner);
-    CPlainPhotoList photos;
-    ASSERT_TRUE(reread.Open(&pages, projectFile, &photos));
-    EXPECT_EQ(owner.keys.size(), 2);
+TEST_F(MainWindowGuiTest, SelectedPanelDrivesTheCanvasToolbarAndTheSwapHint)
+{
+    CManiDialog &window = ShowWindow(&CKestrineProject::Instance());
+    NewProjectIn(window, QStringLiteral("Panels"));
+    const QString photo = WriteTestPhoto(m_temp.path() + QStringLiteral("/in/wide.png"), QSize(80, 40));
+    window.FileChoosers().photoFiles = [&](QWidget *, const QString &) { return QStringList{photo}; };
+    window.OnCommand(ID_ADD_PHOTO);
+    window.OnCommand(ID_ADD_PAGE);
+    Settle();
+    CPageItem *page = window.CurrentPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_GT(page->Layout().PanelCount(), 0);
+    CPhotoPanel *panel = page->Layout().PanelAt(0);
+    const auto toolbarState = [&] {
+        CDUIToolbar *bar = window.CanvasToolbar();
+        return std::vector<bool>{bar->IsButtonEnabled(ID_TB_ROTATE_LEFT),
+                                 bar->IsButtonEnabled(ID_TB_ROTATE_RIGHT),
+                                 bar->IsButtonEnabled(ID_TB_BRIGHTNESS),
+                                 bar->IsButtonEnabled(ID_TB_TEXT)};
+    };
+
+    page->SelectPanel(panel);
+    Settle();
+    EXPECT_EQ(toolbarState(), (std::vector<bool>{false, false, false, true})) << "empty panel";
+    EXPECT_EQ(window.StatusText(0), QStringLiteral("Ready"));
+
+    // A photo dropped into the panel: the page tells the window.
+    CStatusLog log(window);
+    const QString imported = window.PhotoList()->GetText(0);
+    ASSERT_GE(page->DropPhoto(QPoint(page->PageWidth() / 2, page->PageHeight() / 4), imported), 0);
+    ASSERT_EQ(page->SelectedPanel(), panel);
+    Settle();
+    EXPECT_EQ(toolbarState(), (std::vector<bool>{true, true, true, true})) << "panel with a photo";
+    EXPECT_EQ(window.StatusText(0), QStringLiteral("press Alt + left click to swap your photos."));
+
+    // Rotate right on the toolbar turns the photo file itself (only this
+    // panel shows it).
+    const QString shown = panel->PhotoPath();
+    ClickToolbar(window.CanvasToolbar(), ID_TB_ROTATE_RIGHT);
+    EXPECT_EQ(QImageReader(panel->PhotoPath()).size(), QSize(40, 80)) << shown.toStdString();
+
+    // The hint gives way to "Ready" at the first idle moment after 3 s.
+    QTRY_COMPARE_WITH_TIMEOUT(window.StatusText(0), QStringLiteral("Ready"), 6000);
+    EXPECT_GE(log.ShownFor(QStringLiteral("press Alt + left click to swap your photos.")),
+              CManiDialog::kSwapHintHoldMs);
+
+    // Without a current page every canvas command is off.
+    window.OnCommand(ID_DELETE_PAGE);
+    Settle();
+    EXPECT_EQ(toolbarState(), (std::vector<bool>{false, false, false, false}));
+}
+
+TEST_F(MainWindowGuiTest, FourthPhotoSetsTheAutomaticPageSize)
+{
+    CManiDialog &window = ShowWindow(&CKestrineProject::Instance());
+    NewProjectIn(window, QStringLiteral("Auto"));
+    CKestrineProject &project = CKestrineProject::Instance();
+    project.SetAutoPageSize(true);
+    const QSize before(project.PageWidth(), project.PageHeight());
+    const QSize sizes[] = {{300, 200}, {500, 401}, {400, 300}, {1000, 1000}};
+    QStringList photos;
+    for (int i = 0; i < 4; ++i)
+        photos << WriteTestPhoto(m_temp.path() + QStringLiteral("/in/p%1.png").arg(i), sizes[i]);
+
+    window.FileChoosers().photoFiles = [&](QWidget *, const QString &) { return photos.mid(0, 3); };
+    window.OnCommand(ID_ADD_PHOTO);
+    EXPECT_EQ(QSize(project.PageWidth(), project.PageHeight()), before) << "three photos";
+    EXPECT_TRUE(project.AutoPageSize());
+
+    window.FileChoosers().photoFiles = [&](QWidget *, const QString &) { return photos.mid(3); };
+    window.OnCommand(ID_ADD_PHOTO);
+    // The average of the first three in the list, truncated.
+    EXPECT_EQ(QSize(project.PageWidth(), project.PageHeight()), QSize(400, 300));
+    EXPECT_FALSE(project.AutoPageSize());
+}
+
+TEST_F(MainWindowGuiTest, DeletingPhotosAsksAndSparesFilesOutsideTheProject)
+{
+    CManiDialog &window = ShowWindow(&CKestrineProject::Instance());
+    NewProjectIn(window, QStringLiteral("Photos"));
+    const QString source = WriteTestPhoto(m_temp.path() + QStringLiteral("/in/a.png"), QSize(60, 40));
+    window.FileChoosers().photoFiles = [&](QWidget *, const QString &) { return QStringList{source}; };
+    window.OnCommand(ID_ADD_PHOTO);
+    ASSERT_EQ(window.PhotoList()->GetCount(), 1);
+    const QString copy = window.PhotoList()->GetText(0);
+    ASSERT_TRUE(copy.startsWith(CKestrineProject::Instance().PhotosFolder()));
+
+    // A project file may name a photo outside its folder: it leaves the
+    // list, never the disk.
+    const QString outside = WriteTestPhoto(m_temp.path() + QStringLiteral("/mine.png"), QSize(60, 40));
+    ASSERT_GE(window.PhotoList()->AddItem(outside), 0);
+    window.PhotoList()->SetCurSel(1);
+    window.OnCommand(ID_DELETE_PHOTO);
+    EXPECT_TRUE(QFileInfo::exists(outside));
+    EXPECT_EQ(window.PhotoList()->GetCount(), 1);
+
+    // Clearing asks; No keeps everything.
+    m_prompt.answers = {PromptAnswer::No};
+    window.OnCommand(ID_CLEAR_PHOTOS);
+    EXPECT_EQ(m_prompt.Texts(), QStringList{QStringLiteral("Confirm to remove all photos?")});
+    EXPECT_EQ(window.PhotoList()->GetCount(), 1);
+
+    // The project's own unused copy goes with its entry.
+    window.PhotoList()->SetCurSel(0);
+    window.OnCommand(ID_DELETE_PHOTO);
+    EXPECT_EQ(window.PhotoList()->GetCount(), 0);
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_TRUE(QFileInfo::exists(source));
 }
 
 TEST_F(MainWindowGuiTest, EnterAndEscapeDoNothing)
