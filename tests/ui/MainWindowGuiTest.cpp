@@ -22,6 +22,7 @@
 #include "app/AppStartup.h"
 #include "app/CApplicationConfig.h"
 #include "app/CKestrineProject.h"
+#include "app/CLayout.h"
 #include "app/base/CRecordingPrompt.h"
 #include "page/CPageCollection.h"
 #include "page/CPageItem.h"
@@ -35,6 +36,7 @@
 #include "ui/controls/CDUIToolbar.h"
 #include "ui/controls/CImageButton.h"
 #include "ui/main/CManiDialog.h"
+#include "ui/menus/CLayoutMenu.h"
 #include "ui/main/MainCommandIds.h"
 
 using namespace mainwin;
@@ -353,6 +355,31 @@ TEST_F(MainWindowGuiTest, SelectedPanelDrivesTheCanvasToolbarAndTheSwapHint)
     window.OnCommand(ID_DELETE_PAGE);
     Settle();
     EXPECT_EQ(toolbarState(), (std::vector<bool>{false, false, false, false}));
+}
+
+TEST_F(MainWindowGuiTest, LayoutChosenFromTheMenuAddsAPageWithIt)
+{
+    CManiDialog &window = ShowWindow(&CKestrineProject::Instance());
+    NewProjectIn(window, QStringLiteral("Layouts"));
+    ASSERT_NE(CLayoutMenu::Instance(), nullptr);
+    // The menu numbers the layouts in configuration order: the third one.
+    const int chosen = CLayoutMenu::kFirstCommandId + 2;
+    ASSERT_GE(chosen, kFirstLayoutCommand);
+    ASSERT_LE(chosen, kLastLayoutCommand);
+    CLayout *layout = LayoutFromMenuId(chosen);
+    ASSERT_NE(layout, nullptr);
+
+    EXPECT_TRUE(window.OnCommand(chosen));
+    Settle();
+    EXPECT_EQ(LastSpecifiedLayout(), layout);
+    ASSERT_EQ(window.PageList()->GetCount(), 1);
+    ASSERT_NE(window.CurrentPage(), nullptr);
+    EXPECT_EQ(window.CurrentPage()->Layout().Id(), layout->Id());
+    EXPECT_EQ(window.CurrentPage()->Layout().PanelCount(), layout->PanelCount());
+    EXPECT_TRUE(window.CanvasToolbar()->isVisible());
+    // With no photos yet the balloon points at "Add photos".
+    EXPECT_EQ(window.Balloon().Text(),
+              QStringLiteral("Click here to add photos, and you can drag photo to photo panel"));
 }
 
 TEST_F(MainWindowGuiTest, FourthPhotoSetsTheAutomaticPageSize)

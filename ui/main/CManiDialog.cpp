@@ -283,6 +283,7 @@ void CManiDialog::CreateToolbars()
     m_canvasToolbar = new CDUIToolbar(m_client);
     m_canvasToolbar->SetControlId(IDC_CANVAS_TOOLBAR);
     m_canvasToolbar->setObjectName(QString::number(IDC_CANVAS_TOOLBAR));
+    m_canvasToolbar->SetToolbarHeight(kCanvasToolbarHeight);
     m_canvasToolbar->SetDefaultButtonWidth(kCanvasToolbarButtonWidth);
     m_canvasToolbar->GetRoot()->SetBkColor(kCanvasToolbarColour);
     m_canvasToolbar->GetRoot()->SetBorderColor(0);
@@ -433,8 +434,12 @@ void CManiDialog::RecordLayout()
     m_templateClient = client;
     for (const ControlPlacement &placement : MainWindowControls()) {
         QRect rect = DialogRectToPixels(placement.dialogUnits, scale);
+        // The toolbars take their own heights (and the main one the whole
+        // width).
         if (placement.id == IDC_MAIN_TOOLBAR)
             rect = QRect(0, 0, client.width(), kMainToolbarHeight);
+        else if (placement.id == IDC_CANVAS_TOOLBAR)
+            rect.setHeight(m_canvasToolbar->GetToolbarHeight());
         m_distances[placement.id] = RecordDistances(rect, client);
     }
     m_layoutRecorded = true;

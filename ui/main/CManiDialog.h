@@ -82,6 +82,7 @@ public:
     static constexpr int kBackgroundGrey = 138;
     static constexpr int kMainToolbarHeight = 40;
     static constexpr int kMainToolbarButtonWidth = 90;
+    static constexpr int kCanvasToolbarHeight = 32;
     static constexpr int kCanvasToolbarButtonWidth = 25;
     static constexpr int kStatusInfoWidth = 200;
     static constexpr int kSwapHintHoldMs = 3000;
