@@ -50,6 +50,12 @@ inline QApplication *EnsureApplication()
     return new QApplication(argc, argv);
 }
 
+// First base of fixtures with widget members: the application exists
+// before they are built.
+struct WithApplication {
+    WithApplication() { EnsureApplication(); }
+};
+
 // Two templates of three layouts each. Layout 13 ("Three") has a tall panel
 // on the left half and two stacked on the right half; on a page without
 // frame and margin its panels are exactly those halves and quarters. Layout

@@ -92,11 +92,10 @@ TEST(ImageListTest, ThumbnailFitsThePhotoOnGreyWithoutEnlargingIt)
     EXPECT_TRUE(CImageListBox::MakeThumbnail(text.fileName(), box).isNull());
 }
 
-class ImageListFixture : public testing::Test {
+class ImageListFixture : public testing::Test, protected WithApplication {
 protected:
     ImageListFixture()
     {
-        EnsureApplication();
         list.resize(190, 540);
         list.show(); // lays the viewport out
         for (int i = 0; i < 4; ++i)

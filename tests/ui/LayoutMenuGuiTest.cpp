@@ -27,8 +27,7 @@ QList<CLayoutMenu::Item> SubmenuItems(CLayoutMenu *menu, int templateIndex)
     return {};
 }
 
-// The menu's popup (or its open submenu) and the geometry of the action
-// carrying data.
+// The action of a menu item whose element is data.
 QAction *ActionWith(QMenu *menu, const CElement *data)
 {
     for (QAction *action : menu->actions()) {
@@ -43,6 +42,7 @@ QAction *ActionWith(QMenu *menu, const CElement *data)
     return nullptr;
 }
 
+// The skin's dot, or a stand-in when the skin module is not loaded.
 void EnsureDotImage()
 {
     if (!thePaintManager.GetImage(QStringLiteral("menu_dot.png"))) {
@@ -149,8 +149,18 @@ TEST(LayoutMenuGuiTest, OpeningOverAPageMarksItsLayoutAndTemplate)
         CLayoutMenu::DrawItem(&painter, QRect(0, 0, 40, 30), 0xEF01, ScopedConfig::Layout(11), false);
     }
     // d = (30 - 12) / 2 = 9: the dot's box runs from (1, 12) to (19, 21).
-    EXPECT_EQ(marked.pixelColor(10, 16), QColor(0xE0, 0x20, 0x20));
-    EXPECT_NE(plain.pixelColor(10, 16), QColor(0xE0, 0x20, 0x20));
+    // Left of the miniatures the two items differ exactly there.
+    const QRect dotBox = LumbricRect(1, 12, 19, 21);
+    int differing = 0;
+    for (int y = 0; y < 30; ++y) {
+        for (int x = 0; x < 20; ++x) {
+            if (marked.pixel(x, y) == plain.pixel(x, y))
+                continue;
+            EXPECT_TRUE(dotBox.contains(x, y)) << x << "," << y;
+            ++differing;
+        }
+    }
+    EXPECT_GT(differing, 20);
 }
 
 TEST(LayoutMenuGuiTest, MiniaturesDrawThePanelsWithFrameZeroAndMarginOne)

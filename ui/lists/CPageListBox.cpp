@@ -53,6 +53,11 @@ void CPageListBox::SetCanvas(CImageViewWnd *canvas)
     m_canvas = canvas;
 }
 
+CImageViewWnd *CPageListBox::GetCanvas() const
+{
+    return m_canvas.data();
+}
+
 // ---------------------------------------------------------------------------
 // Pages
 
@@ -223,7 +228,7 @@ void CPageListBox::DrawCaption(QPainter *dc, const ItemState &state, const QStri
 
 IWidgetCanvas *CPageListBox::Canvas() const
 {
-    return m_canvas;
+    return m_canvas.data();
 }
 
 QSize CPageListBox::ThumbnailSize() const

@@ -17,11 +17,13 @@
 // the thread that opens a project, and then run on the user-interface thread
 // while the caller waits.
 
+#include <QPointer>
+
 #include "page/CPageCollection.h"
 #include "page/IPageOwner.h"
+#include "ui/canvas/CImageViewWnd.h"
 #include "ui/lists/CImageListBox.h"
 
-class CImageViewWnd;
 class CPageItem;
 
 class CPageListBox : public CImageListBox, public IPageOwner {
@@ -36,7 +38,7 @@ public:
 
     // The canvas the pages are shown on (set by the main window).
     void SetCanvas(CImageViewWnd *canvas);
-    CImageViewWnd *GetCanvas() const { return m_canvas; }
+    CImageViewWnd *GetCanvas() const;
     CPageCollection &Pages() { return m_pages; }
 
     // Makes a page with key as its snapshot path and appends it (index is
@@ -90,5 +92,5 @@ private:
     void ForgetOnCanvas(const CPageItem *page);
 
     CPageCollection m_pages{this};
-    CImageViewWnd *m_canvas = nullptr; // not owned
+    QPointer<CImageViewWnd> m_canvas; // not owned; may go first at shut-down
 };
