@@ -151,6 +151,36 @@ void BM_ImportPhotos(benchmark::State &state)
 }
 BENCHMARK(BM_ImportPhotos)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+// For comparison: the same photos copied and added one after another on
+// the interface thread (AddItem), which is one long stall.
+void BM_ImportPhotosOnTheInterfaceThread(benchmark::State &state)
+{
+    const QStringList photos = CachedPhotos();
+    for (auto _ : state) {
+        QTemporaryDir dir;
+        CKestrineProject project;
+        if (!project.Create(dir.path(), QStringLiteral("Bench"))) {
+            state.SkipWithError("cannot create a project");
+            return;
+        }
+        CImageListBox list;
+        list.resize(190, 800);
+        list.show();
+        ResetPeak();
+        QElapsedTimer clock;
+        clock.start();
+        for (const QString &photo : photos)
+            list.AddItem(project.ImportPhoto(photo));
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        state.counters["photos"] = list.GetCount();
+        state.counters["seconds"] = seconds;
+        state.counters["longest_stall_ms"] = seconds * 1000;
+        state.counters["peak_rss_MB"] = StatusKilobytes("VmHWM:") / 1024.0;
+    }
+}
+BENCHMARK(BM_ImportPhotosOnTheInterfaceThread)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
 // The thumbnail of one 12-megapixel JPEG, as a pool thread makes it.
 void BM_Thumbnail12MP(benchmark::State &state)
 {
