@@ -152,8 +152,8 @@ TEST_F(ColourPickerTest, MouseChoosesTransparent)
     ASSERT_NE(popup, nullptr);
     const QPoint cell = popup->Geometry().CellRect(40).center();
     QTest::mouseMove(popup, cell);
-    QApplication::processEvents();
-    EXPECT_EQ(popup->HotIndex(), 40);
+    // The pointer moves on the X server; its motion comes back as an event.
+    EXPECT_TRUE(QTest::qWaitFor([popup] { return popup->HotIndex() == 40; }, 2000));
     QTest::mouseRelease(popup, Qt::LeftButton, Qt::NoModifier, cell);
     QApplication::processEvents();
     EXPECT_EQ(picker->Colour(), kTransparentColour);

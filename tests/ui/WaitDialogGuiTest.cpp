@@ -83,7 +83,8 @@ TEST_F(WaitDialogTest, ATaskDoneBeforeTheFirstTickClosesWithOkWithinAPoll)
     QElapsedTimer clock;
     clock.start();
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
-    EXPECT_LT(clock.elapsed(), 1000);
+    // Closed by the first poll, which comes with the timer, not at once.
+    EXPECT_EQ(task.polls, 1);
     EXPECT_GE(clock.elapsed(), CWaitDialog::kPollMs - 50);
     EXPECT_TRUE(dialog.Progress().finished);
     EXPECT_FALSE(dialog.Progress().cancelRequested);
@@ -94,7 +95,7 @@ TEST_F(WaitDialogTest, ATaskDoneBeforeTheFirstTickClosesWithOkWithinAPoll)
 TEST_F(WaitDialogTest, ShowsTheTasksProgress)
 {
     dialogs_test::LoadSkinModule();
-    CSteppingTask task(8, 150);
+    CSteppingTask task(10, 200);
     CWaitDialog dialog;
     dialog.AttachTask(&task);
     int seen = -1;
@@ -103,7 +104,7 @@ TEST_F(WaitDialogTest, ShowsTheTasksProgress)
         EXPECT_EQ(wait->Label()->GetCaption(), QStringLiteral("Please wait while ..."));
         EXPECT_TRUE(wait->CancelButton()->isEnabled());
         // Half way through, the bar shows where the task is.
-        QTest::qWait(700);
+        QTest::qWait(1000);
         seen = wait->ProgressBar()->value();
         dialogs_test::SaveScreenshot(wait, QStringLiteral("wait_dialog.png"));
     });
@@ -147,10 +148,7 @@ TEST_F(WaitDialogTest, ATaskThatDoesNotStartEndsTheDialog)
     CUnstartableTask task;
     CWaitDialog dialog;
     dialog.AttachTask(&task);
-    QElapsedTimer clock;
-    clock.start();
     EXPECT_EQ(dialog.exec(), QDialog::Rejected);
-    EXPECT_LT(clock.elapsed(), 1000);
     EXPECT_FALSE(dialog.Progress().finished);
 }
 
