@@ -2,6 +2,7 @@
 // swatch, opening, the chosen entry, mouse and keyboard choices, "More...",
 // cancelling, and the messages 2025-2029 in their order.
 
+#include <QColorDialog>
 #include <QTest>
 #include <QWidget>
 
@@ -189,6 +190,23 @@ TEST_F(ColourPickerTest, MoreOpensTheColourDialog)
     EXPECT_EQ(Codes().back(), kCpnSelEndCancel);
     EXPECT_EQ(messages.back().colour, 0xFF0A141Eu);
     EXPECT_EQ(picker->Colour(), 0xFF0A141Eu);
+}
+
+TEST_F(ColourPickerTest, MoreWithTheRealColourDialog)
+{
+    picker->SetColour(0xFF123456);
+    CColourPopup *popup = Open();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->HotIndex(), kIndexCustom);
+    dialogs_test::WhenModal<QColorDialog>([](QColorDialog *dialog) {
+        EXPECT_EQ(dialog->currentColor(), QColor(0x12, 0x34, 0x56));
+        dialog->setCurrentColor(QColor(10, 20, 30));
+        dialog->accept();
+    });
+    QTest::keyClick(popup, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(picker->Colour(), 0xFF0A141Eu);
+    EXPECT_EQ(Codes().back(), kCpnSelEndOk);
 }
 
 TEST_F(ColourPickerTest, AClickOutsideCancels)

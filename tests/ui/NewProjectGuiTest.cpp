@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -355,6 +356,22 @@ TEST_F(NewProjectDialogTest, BrowsePicksTheLocation)
     SetFolderChooser([](QWidget *, const QString &) { return QString(); });
     QTest::mouseClick(dialog->BrowseButton(), Qt::LeftButton);
     EXPECT_EQ(dialog->LocationEdit()->text(), folder.path() + QStringLiteral("/"));
+}
+
+TEST_F(NewProjectDialogTest, TheFolderPickerIsTitledPickALocation)
+{
+    // The real chooser: Qt's own folder dialog on this desktop.
+    dialogs_test::WhenModal<QFileDialog>([this](QFileDialog *chooser) {
+        EXPECT_EQ(chooser->windowTitle(), kPickLocationTitle);
+        EXPECT_EQ(chooser->fileMode(), QFileDialog::Directory);
+        EXPECT_TRUE(chooser->testOption(QFileDialog::ShowDirsOnly));
+        EXPECT_EQ(QDir(chooser->directory()).absolutePath(), QDir(folder.path()).absolutePath());
+        chooser->selectFile(folder.path());
+        QMetaObject::invokeMethod(chooser, "accept");
+    });
+    EXPECT_EQ(PickFolder(dialog.get(), folder.path()), folder.path() + QStringLiteral("/"));
+    dialogs_test::WhenModal<QFileDialog>([](QFileDialog *chooser) { chooser->reject(); });
+    EXPECT_EQ(PickFolder(dialog.get(), folder.path()), QString());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -171,6 +172,22 @@ TEST_F(PublishDialogTest, MusicChoice)
     QTest::mouseClick(page->SoundButton(), Qt::LeftButton);
     EXPECT_EQ(page->SoundEdit()->text(), QStringLiteral("/music"));
     EXPECT_EQ(page->Settings().backgroundSound, QStringLiteral("/music"));
+}
+
+TEST_F(PublishDialogTest, TheMusicDialogOffersMp3Files)
+{
+    OpenSheet();
+    const QString song = work.path() + QStringLiteral("/song.mp3");
+    QFile(song).open(QIODevice::WriteOnly);
+    dialogs_test::WhenModal<QFileDialog>([&](QFileDialog *chooser) {
+        EXPECT_EQ(chooser->nameFilters(), QStringList{CPublishPage::kMusicFilter});
+        EXPECT_EQ(chooser->fileMode(), QFileDialog::ExistingFiles);
+        chooser->setDirectory(work.path());
+        chooser->selectFile(song);
+        QMetaObject::invokeMethod(chooser, "accept");
+    });
+    QTest::mouseClick(page->SoundButton(), Qt::LeftButton);
+    EXPECT_EQ(page->SoundEdit()->text(), song);
 }
 
 TEST_F(PublishDialogTest, PublishesHtmlThroughTheSheetAndTheProgressDialog)
