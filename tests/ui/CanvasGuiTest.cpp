@@ -106,6 +106,30 @@ TEST_F(CanvasFixture, ARealDragFromThePhotoListFillsThePanelUnderTheRelease)
     EXPECT_EQ(ui.photos->GetCount(), 4);
 }
 
+TEST_F(CanvasFixture, APhotoAddedWhileAnotherIsDraggedDoesNotTakeItsPlace)
+{
+    // An import goes on while the user drags a photo onto the page.
+    const QString late = MakePhoto(project.Folder(), QStringLiteral("late.png"), QSize(300, 200), 0xFF808080);
+    QWidget *list = ui.photos->viewport();
+    const QPoint from = ui.photos->ItemRect(0).center();
+    const QPoint target(100, 250); // left panel
+    bool released = false;
+    QTimer::singleShot(200, ui.canvas, [&] {
+        EXPECT_EQ(ui.photos->QueueItem(late), 4);
+        QTest::mouseMove(ui.canvas, target - QPoint(5, 5));
+        QTest::mouseMove(ui.canvas, target);
+        QTest::mouseRelease(ui.canvas, Qt::LeftButton, {}, target);
+        released = true;
+    });
+    QTimer::singleShot(5000, ui.canvas, [&] { QTest::keyClick(ui.canvas, Qt::Key_Escape); });
+    QTest::mousePress(list, Qt::LeftButton, {}, from);
+    QTest::mouseMove(list, from + QPoint(-30, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 6000));
+    QTest::qWaitFor([&] { return ui.Panel(0)->HasPhoto(); }, 2000);
+    EXPECT_EQ(ui.Panel(0)->PhotoPath(), Photo(0));
+    EXPECT_EQ(ui.photos->GetCount(), 5);
+}
+
 TEST_F(CanvasFixture, DragsFromAnotherProcessOrAGoneListAreRefused)
 {
     ui.photos->SetCurSel(0);

@@ -236,7 +236,10 @@ int CImageListBox::AddWithThumbnail(int index, const QString &key, bool now)
         });
     }
 
-    SetCurSel(at);
+    // While an entry is being dragged it stays the selection: the drop
+    // takes the selected entry as the dragged one.
+    if (!m_dragging)
+        SetCurSel(at);
     RefreshItem(at);
     return at;
 }
@@ -331,10 +334,13 @@ void CImageListBox::ClearKeys()
 void CImageListBox::RemoveAt(int index)
 {
     const QString key = GetText(index);
+    const bool wasSelected = index == m_curSel;
     if (RemoveKey(index)) {
         m_items.remove(key);
         ForgetPending(key);
     }
+    if (m_dragging && !wasSelected)
+        return; // the dragged entry stays selected
     SetCurSel(index > 0 && GetCount() >= index ? index - 1 : index);
 }
 
@@ -684,7 +690,9 @@ void CImageListBox::StartDrag()
         drag->setPixmap(pixmap);
         drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() / 2));
     }
+    m_dragging = true;
     drag->exec(Qt::CopyAction);
+    m_dragging = false;
     // The drag loop took the release.
     m_pressed = false;
     UpdateHover(viewport()->mapFromGlobal(QCursor::pos()));

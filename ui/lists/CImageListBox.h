@@ -97,8 +97,8 @@ public:
     CKestrineProject *Project() const { return m_project; }
 
     // Adds the photo at key with its thumbnail made now; the new entry is
-    // selected. -1 when key is in the list already or is not a readable
-    // image.
+    // selected (unless an entry is being dragged). -1 when key is in the
+    // list already or is not a readable image.
     virtual int AddItem(const QString &key);
     // The same at index (-1 appends; beyond the end fails).
     virtual int InsertItem(int index, const QString &key);
@@ -246,6 +246,7 @@ private:
     int m_curSel = -1;
     int m_hoverIndex = -1;
     bool m_pressed = false;
+    bool m_dragging = false; // a drag of the selected entry is running
     QPoint m_pressPoint;
     int m_controlId = 0;
     QHash<QString, quint64> m_pendingSerials; // entries waiting for a thumbnail
