@@ -69,6 +69,7 @@ TEST_F(ColourPickerTest, TransparentShowsAsACheckerboard)
 {
     picker->SetColour(kTransparentColour);
     const QImage transparent = picker->grab().toImage();
+    dialogs_test::SaveScreenshot(picker, QStringLiteral("colour_picker_transparent.png"));
     picker->SetColour(0xFFFF0000);
     const QImage red = picker->grab().toImage();
     int grey = 0, white = 0, reds = 0;
@@ -81,7 +82,6 @@ TEST_F(ColourPickerTest, TransparentShowsAsACheckerboard)
     EXPECT_GT(grey, 10);
     EXPECT_GT(white, 10);
     EXPECT_GT(reds, 40);
-    dialogs_test::SaveScreenshot(picker, QStringLiteral("colour_picker_transparent.png"));
 }
 
 TEST_F(ColourPickerTest, OpensBelowTheButtonWithTheChosenEntryMarked)
