@@ -2,45 +2,64 @@
 // older program or a damaged disk. Opening it must refuse or read it, never
 // crash, read out of bounds or loop, whatever its bytes (any encoding the
 // XML parser detects, any structure, any attribute values).
+//
+// The file is read as the window reads it: the real page collection builds
+// every page with its panels and text widgets on a canvas, makes the
+// thumbnails, draws each page on the canvas and for publishing (at a small
+// size: the page size itself is the file's), summarises the project as
+// `pagora info` does, and saves it again.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
-#include <vector>
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonObject>
+#include <QPainter>
 #include <QTemporaryDir>
 
 #include "app/CKestrineProject.h"
 #include "app/CPhotoReferenceCount.h"
-#include "app/IPageList.h"
 #include "app/IPhotoList.h"
-#include "page/CPhotoPanel.h"
+#include "page/CBitmapHolder.h"
+#include "page/CImageCache.h"
+#include "page/CPageCollection.h"
+#include "page/CPageItem.h"
+#include "page/CPageRenderer.h"
+#include "page/IPageOwner.h"
+#include "page/IWidgetCanvas.h"
 
 namespace {
 
-// Reads what the page collection reads of each page's panels, so panel
-// values and stored paths are exercised too.
-class CPanelPageList final : public IPageList {
+// Small sizes keep each run quick; the geometry is the same at any size.
+const QSize kCanvasSize(64, 48);
+const QSize kThumbnailBox(40, 30);
+
+void Check(bool condition)
+{
+    if (!condition)
+        __builtin_trap();
+}
+
+class CFuzzCanvas final : public IWidgetCanvas {
 public:
-    void SaveAll(pugi::xml_node, const CKestrineProject &) override {}
-    void LoadAll(pugi::xml_node pages, CKestrineProject &project) override
-    {
-        for (pugi::xml_node page : pages.children("Page")) {
-            paths.append(project.FromStoredPath(
-                QString::fromUtf8(page.attribute("File").value())));
-            for (pugi::xml_node panel : page.child("Layout").children("Panel")) {
-                auto loaded = std::make_unique<CPhotoPanel>();
-                loaded->Load(panel, project);
-                panels.push_back(std::move(loaded));
-            }
-        }
-    }
-    QStringList paths;
-    std::vector<std::unique_ptr<CPhotoPanel>> panels;
+    QSize ClientSize() const override { return kCanvasSize; }
+    double LogicalDpiY() const override { return 96; }
+    void Invalidate(bool) override {}
+    void RedrawNow() override {}
+    void SetCursor(Qt::CursorShape) override {}
+    void XorOutline(const QRect &) override {}
+};
+
+class CFuzzOwner final : public CPlainPageOwner {
+public:
+    IWidgetCanvas *Canvas() const override { return const_cast<CFuzzCanvas *>(&canvas); }
+    QSize ThumbnailSize() const override { return kThumbnailBox; }
+    CFuzzCanvas canvas;
 };
 
 // In memory where the system offers it: the file is rewritten for every
@@ -65,7 +84,29 @@ struct ProjectFolder {
     QString file;
 };
 
+void DrawPages(const CPageCollection &pages)
+{
+    QImage screen(kCanvasSize, QImage::Format_ARGB32_Premultiplied);
+    QImage exported(kCanvasSize, QImage::Format_RGB32);
+    for (CPageItem *page : pages.PagesInListOrder()) {
+        {
+            QPainter painter(&screen);
+            CPageRenderer::RenderToCanvas(*page, &painter, QRect(QPoint(0, 0), kCanvasSize));
+        }
+        CPageRenderer::RenderExport(*page, exported);
+    }
+}
+
 } // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    // Thumbnails and text widgets draw text: the GUI side of Qt is needed.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    new QGuiApplication(*argc, *argv);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
@@ -78,13 +119,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     {
         CKestrineProject opened;
-        CPanelPageList pages;
+        CFuzzOwner owner;
         CPlainPhotoList photos;
+        CPageCollection pages(&owner);
         if (opened.Open(&pages, project.file, &photos)) {
+            // Every page read is in the list once, under its own key.
+            Check(pages.Count() == owner.keys.size());
+            for (const QString &key : owner.keys)
+                Check(pages.Find(key) != nullptr);
+            if (!owner.keys.isEmpty())
+                pages.ActivatePage(owner.keys.constFirst());
+            DrawPages(pages);
+            QJsonObject summary = opened.Summary(photos);
+            pages.AddToSummary(summary);
             // Whatever was read must survive a round trip through Save.
             opened.Save(&photos, &pages);
         }
     }
+    CPageRenderer::CanvasCache().Release();
+    CImageCache::Instance().Clear();
     CPhotoReferenceCount::Clear();
+    // Snapshots written by the renderer would be found by the next input.
+    QDir pagesFolder(project.folder.path() + QStringLiteral("/Pages"));
+    for (const QString &name : pagesFolder.entryList(QDir::Files))
+        pagesFolder.remove(name);
     return 0;
 }
