@@ -234,6 +234,7 @@ TEST_F(EndToEndTest, ANewUsersFirstAlbum)
 
     // Photos: imported into the project.
     QTest::mouseClick(window->Button(IDC_ADD_IMAGE), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !window->IsImporting(); }, 20000));
     Settle();
     ASSERT_EQ(window->PhotoList()->GetCount(), 5);
     for (const QString &photo : window->PhotoList()->GetTexts())

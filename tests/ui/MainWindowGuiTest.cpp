@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -32,6 +33,7 @@
 #include "tests/ui/MainWindowTestSupport.h"
 #include "ui/canvas/CImageViewWnd.h"
 #include "ui/lists/CImageListBox.h"
+#include "ui/lists/CPhotoImporter.h"
 #include "ui/lists/CPageListBox.h"
 #include "ui/controls/CDUIToolbar.h"
 #include "ui/controls/CImageButton.h"
@@ -71,6 +73,11 @@ protected:
 
     // Lets posted work and the idle pass run.
     static void Settle(int ms = 50) { QTest::qWait(ms); }
+    // "Add photos" copies its photos in while the window keeps running.
+    static bool ImportFinished(const CManiDialog &window)
+    {
+        return QTest::qWaitFor([&] { return !window.IsImporting(); }, 20000);
+    }
 
     void ClickToolbar(CDUIToolbar *bar, unsigned id)
     {
@@ -187,6 +194,7 @@ TEST_F(MainWindowGuiTest, EnablingFollowsProjectPagesAndPhotos)
     const QString photo = WriteTestPhoto(m_temp.path() + QStringLiteral("/in/beach.png"), QSize(64, 48));
     window.FileChoosers().photoFiles = [&](QWidget *, const QString &) { return QStringList{photo}; };
     QTest::mouseClick(window.Button(IDC_ADD_IMAGE), Qt::LeftButton);
+    ASSERT_TRUE(ImportFinished(window));
     Settle();
     {
         SCOPED_TRACE("a selected photo");
@@ -312,6 +320,7 @@ TEST_F(MainWindowGuiTest, SelectedPanelDrivesTheCanvasToolbarAndTheSwapHint)
     const QString photo = WriteTestPhoto(m_temp.path() + QStringLiteral("/in/wide.png"), QSize(80, 40));
     window.FileChoosers().photoFiles = [&](QWidget *, const QString &) { return QStringList{photo}; };
     window.OnCommand(ID_ADD_PHOTO);
+    ASSERT_TRUE(ImportFinished(window));
     window.OnCommand(ID_ADD_PAGE);
     Settle();
     CPageItem *page = window.CurrentPage();
@@ -396,11 +405,13 @@ TEST_F(MainWindowGuiTest, FourthPhotoSetsTheAutomaticPageSize)
 
     window.FileChoosers().photoFiles = [&](QWidget *, const QString &) { return photos.mid(0, 3); };
     window.OnCommand(ID_ADD_PHOTO);
+    ASSERT_TRUE(ImportFinished(window));
     EXPECT_EQ(QSize(project.PageWidth(), project.PageHeight()), before) << "three photos";
     EXPECT_TRUE(project.AutoPageSize());
 
     window.FileChoosers().photoFiles = [&](QWidget *, const QString &) { return photos.mid(3); };
     window.OnCommand(ID_ADD_PHOTO);
+    ASSERT_TRUE(ImportFinished(window));
     // The average of the first three in the list, truncated.
     EXPECT_EQ(QSize(project.PageWidth(), project.PageHeight()), QSize(400, 300));
     EXPECT_FALSE(project.AutoPageSize());
@@ -413,6 +424,7 @@ TEST_F(MainWindowGuiTest, DeletingPhotosAsksAndSparesFilesOutsideTheProject)
     const QString source = WriteTestPhoto(m_temp.path() + QStringLiteral("/in/a.png"), QSize(60, 40));
     window.FileChoosers().photoFiles = [&](QWidget *, const QString &) { return QStringList{source}; };
     window.OnCommand(ID_ADD_PHOTO);
+    ASSERT_TRUE(ImportFinished(window));
     ASSERT_EQ(window.PhotoList()->GetCount(), 1);
     const QString copy = window.PhotoList()->GetText(0);
     ASSERT_TRUE(copy.startsWith(CKestrineProject::Instance().PhotosFolder()));
@@ -438,6 +450,38 @@ TEST_F(MainWindowGuiTest, DeletingPhotosAsksAndSparesFilesOutsideTheProject)
     EXPECT_EQ(window.PhotoList()->GetCount(), 0);
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_TRUE(QFileInfo::exists(source));
+}
+
+TEST_F(MainWindowGuiTest, AddPhotosShowsProgressAndLeavesOutFilesThatAreNoPhotos)
+{
+    CManiDialog &window = ShowWindow(&CKestrineProject::Instance());
+    NewProjectIn(window, QStringLiteral("Many"));
+    QStringList chosen;
+    for (int i = 0; i < CPhotoImporter::kProgressThreshold; ++i)
+        chosen << WriteTestPhoto(m_temp.path() + QStringLiteral("/in/p%1.png").arg(i), QSize(90, 60));
+    const QString notes = m_temp.path() + QStringLiteral("/in/notes.jpg");
+    QFile text(notes);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not a photo\n");
+    text.close();
+    chosen.insert(3, notes);
+    window.FileChoosers().photoFiles = [&](QWidget *, const QString &) { return chosen; };
+
+    window.OnCommand(ID_ADD_PHOTO);
+    // The command returns at once; the copying follows under a progress dialog.
+    EXPECT_TRUE(window.IsImporting());
+    EXPECT_NE(window.findChild<QProgressDialog *>(), nullptr);
+    ASSERT_TRUE(ImportFinished(window));
+
+    ASSERT_EQ(window.PhotoList()->GetCount(), CPhotoImporter::kProgressThreshold);
+    for (int i = 0; i < window.PhotoList()->GetCount(); ++i) {
+        const QString copy = window.PhotoList()->GetText(i);
+        EXPECT_TRUE(copy.startsWith(CKestrineProject::Instance().PhotosFolder()));
+        EXPECT_EQ(QFileInfo(copy).completeBaseName(), QStringLiteral("p%1").arg(i)) << "dialog order";
+    }
+    EXPECT_FALSE(QFileInfo::exists(CKestrineProject::Instance().PhotosFolder() + QStringLiteral("notes.jpg")));
+    EXPECT_EQ(m_prompt.Texts(),
+              QStringList{QString::fromLatin1(CPhotoImporter::kNotImagesMessage).arg(QStringLiteral("notes.jpg"))});
 }
 
 TEST_F(MainWindowGuiTest, EnterAndEscapeDoNothing)

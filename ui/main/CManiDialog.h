@@ -42,6 +42,7 @@ class CImageButton;
 class CKestrineProject;
 class CPageItem;
 class CPageListBox;
+class CPhotoImporter;
 class CPhotoPanel;
 class QAction;
 class QLabel;
@@ -140,6 +141,8 @@ public:
     // IWorkStatus: the project being opened is done.
     bool IsWorkDone() const override { return !m_busy.load(); }
     bool IsBusy() const { return m_busy.load(); }
+    // Photos chosen with "Add photos" are still being copied in.
+    bool IsImporting() const { return !m_importer.isNull(); }
 
     // Where the dialogs of a command come from; tests replace them.
     struct Choosers {
@@ -228,6 +231,7 @@ private:
 
     // Lists (ManiDialogLists.cpp).
     void ApplyPageSettingsToPages();
+    void ApplyAutoPageSize();
     void DeletePagesFolderFiles();
     void ShowPagesGone();
 
@@ -237,6 +241,7 @@ private:
 
     CKestrineProject *m_project = nullptr;  // not owned
     std::atomic<bool> m_busy{false};
+    QPointer<CPhotoImporter> m_importer;
     QString m_openingPath;
     QString m_title = kTitle;
     QString m_commandLineProject;

@@ -2,7 +2,6 @@
 // photos and pages, the automatic page size, and the layout menu of the
 // "add page with a layout" button.
 
-#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +16,7 @@
 #include "ui/canvas/CImageViewWnd.h"
 #include "ui/lists/CImageListBox.h"
 #include "ui/lists/CPageListBox.h"
+#include "ui/lists/CPhotoImporter.h"
 #include "ui/menus/CLayoutMenu.h"
 #include "ui/controls/CContainerPanel.h"
 #include "ui/controls/CImageButton.h"
@@ -55,37 +55,42 @@ void CManiDialog::OnAddPhotos()
     if (files.isEmpty())
         return;
 
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (QString file : files) {
+    for (QString &file : files) {
         LastPhotoFolder() = QFileInfo(file).absolutePath();
         file.replace(QStringLiteral("//"), QStringLiteral("/"));
-        const QString imported = m_project->ImportPhoto(file);
-        if (!imported.isEmpty())
-            m_photoList->AddItem(imported);
     }
-    QApplication::restoreOverrideCursor();
+    // Copying and thumbnailing run one photo per turn of the event loop,
+    // with a progress dialog when there are many: the window keeps
+    // answering while a card's worth of photos comes in.
+    auto *importer = new CPhotoImporter(m_photoList, m_project, files);
+    m_importer = importer;
+    connect(importer, &CPhotoImporter::finished, this, &CManiDialog::ApplyAutoPageSize);
+    importer->Start(this);
+}
 
+void CManiDialog::ApplyAutoPageSize()
+{
     // An album made with "Auto" takes its page size from its first photos.
-    if (m_photoList->GetCount() > 3 && m_project->AutoPageSize()) {
-        m_project->SetAutoPageSize(false);
-        qint64 width = 0;
-        qint64 height = 0;
-        int read = 0;
-        for (int i = 0; i < 3; ++i) {
-            const QSize size = QImageReader(m_photoList->PhotoAt(i)).size();
-            if (size.isValid() && !size.isEmpty()) {
-                width += size.width();
-                height += size.height();
-                ++read;
-            }
+    if (!m_project || m_photoList->GetCount() <= 3 || !m_project->AutoPageSize())
+        return;
+    m_project->SetAutoPageSize(false);
+    qint64 width = 0;
+    qint64 height = 0;
+    int read = 0;
+    for (int i = 0; i < 3; ++i) {
+        const QSize size = QImageReader(m_photoList->PhotoAt(i)).size();
+        if (size.isValid() && !size.isEmpty()) {
+            width += size.width();
+            height += size.height();
+            ++read;
         }
-        if (read > 0) {
-            m_project->SetPageWidth(int(width / read));
-            m_project->SetPageHeight(int(height / read));
-        }
-        m_project->SetModified();
-        ApplyPageSettingsToPages();
     }
+    if (read > 0) {
+        m_project->SetPageWidth(int(width / read));
+        m_project->SetPageHeight(int(height / read));
+    }
+    m_project->SetModified();
+    ApplyPageSettingsToPages();
 }
 
 void CManiDialog::ApplyPageSettingsToPages()
