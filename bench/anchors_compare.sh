@@ -9,7 +9,7 @@
 # workers) and the libjpeg-turbo lower bound. Prints pages/s and the ratios.
 #
 # Usage:   bash bench/anchors_compare.sh [path/to/pagora]
-# The pagora binary defaults to build/pagora. The machine is noisy (about
+# The pagora binary defaults to build/bin/pagora. The machine is noisy (about
 # ±17% between runs): compare figures from one run only.
 #
 # Environment (all optional):
@@ -21,7 +21,7 @@
 set -euo pipefail
 
 HERE=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-PAGORA=${1:-$HERE/../build/pagora}
+PAGORA=${1:-$HERE/../build/bin/pagora}
 CACHE="${ANCHORS_CACHE:-/tmp/pagora-anchors}"
 ANCHORS=${ANCHORS:-/work/shared/bench/anchors.sh}
 [ -f "$ANCHORS" ] || ANCHORS=$HERE/anchors.sh
