@@ -313,6 +313,37 @@ TEST_F(MainWindowGuiTest, NewAndClosingSaveTheOpenProjectWithoutAsking)
     EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
 }
 
+TEST_F(MainWindowGuiTest, NewThatIsCancelledKeepsTheProjectAndOneWhoseCreateFailedShowsNone)
+{
+    CManiDialog &window = ShowWindow(&CKestrineProject::Instance());
+    const QString title = window.windowTitle();
+    const QString first = NewProjectIn(window, QStringLiteral("Kept"));
+    window.OnCommand(ID_ADD_PAGE);
+    Settle();
+    ASSERT_EQ(window.PageList()->GetCount(), 1);
+
+    window.FileChoosers().newProject = [](QWidget *, CKestrineProject &) { return false; };
+    window.OnCommand(ID_FILE_NEW);
+    Settle();
+    EXPECT_TRUE(CKestrineProject::Instance().IsOpen());
+    EXPECT_EQ(window.PageList()->GetCount(), 1);
+    EXPECT_NE(window.CurrentPage(), nullptr);
+
+    // The dialog stays open after a failed Create and is then cancelled.
+    window.FileChoosers().newProject = [this](QWidget *, CKestrineProject &project) {
+        EXPECT_FALSE(project.Create(m_temp.path() + QLatin1Char('/'), QStringLiteral("a/b")));
+        return false;
+    };
+    window.OnCommand(ID_FILE_NEW);
+    Settle();
+    EXPECT_FALSE(CKestrineProject::Instance().IsOpen());
+    EXPECT_EQ(window.PageList()->GetCount(), 0);
+    EXPECT_EQ(window.CurrentPage(), nullptr);
+    EXPECT_EQ(window.windowTitle(), title);
+    EXPECT_FALSE(window.Button(IDC_ADD_PAGE)->isEnabled());
+    EXPECT_EQ(SavedPageCount(first), 1) << "saved before the dialog";
+}
+
 TEST_F(MainWindowGuiTest, SelectedPanelDrivesTheCanvasToolbarAndTheSwapHint)
 {
     CManiDialog &window = ShowWindow(&CKestrineProject::Instance());

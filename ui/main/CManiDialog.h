@@ -225,6 +225,7 @@ private:
     void ClearProjectViews();
     void AfterOpen(bool opened);
     void ShowProjectTitle();
+    void ShowNoProject();
     void SaveCanvasSnapshot();
     void RunOnUiThread(const std::function<void()> &work);
     bool RunNewProjectDialog();

@@ -103,8 +103,14 @@ void CManiDialog::OnFileNew()
     // The open project is saved first, without asking; a failure is told
     // and New goes on.
     SaveProject(false);
-    if (!RunNewProjectDialog())
+    if (!RunNewProjectDialog()) {
+        // A Create that failed leaves no project open (the one that was
+        // open is saved above): its pages must not stay on show, editable
+        // but never saved.
+        if (!m_project->IsOpen())
+            ShowNoProject();
         return;
+    }
     ClearProjectViews();
     ShowProjectTitle();
     m_canvasFrame->FitCanvas(m_project->PageWidth(), m_project->PageHeight());
@@ -118,6 +124,14 @@ void CManiDialog::ClearProjectViews()
     m_pageList->RemoveAllPages(false);
     m_photoList->RemoveAll();
     m_canvas->SetCurrentPage(nullptr);
+}
+
+void CManiDialog::ShowNoProject()
+{
+    ClearProjectViews();
+    setWindowTitle(m_title);
+    m_statusPane1->clear();
+    OnPageChanged();
 }
 
 void CManiDialog::ShowProjectTitle()
