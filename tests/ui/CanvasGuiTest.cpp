@@ -97,7 +97,7 @@ TEST_F(CanvasFixture, ARealDragFromThePhotoListFillsThePanelUnderTheRelease)
     QTest::mousePress(list, Qt::LeftButton, {}, from);
     QTest::mouseMove(list, from + QPoint(-30, 0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 6000));
-    QTest::qWaitFor([&] { return ui.Panel(2)->PhotoPath() == Photo(1); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ui.Panel(2)->PhotoPath() == Photo(1); }, 2000));
     EXPECT_EQ(ui.Panel(2)->PhotoPath(), Photo(1));
     EXPECT_FALSE(ui.Panel(0)->HasPhoto());
     EXPECT_FALSE(ui.Panel(1)->HasPhoto());
@@ -125,7 +125,7 @@ TEST_F(CanvasFixture, APhotoAddedWhileAnotherIsDraggedDoesNotTakeItsPlace)
     QTest::mousePress(list, Qt::LeftButton, {}, from);
     QTest::mouseMove(list, from + QPoint(-30, 0));
     EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 6000));
-    QTest::qWaitFor([&] { return ui.Panel(0)->HasPhoto(); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ui.Panel(0)->HasPhoto(); }, 2000));
     EXPECT_EQ(ui.Panel(0)->PhotoPath(), Photo(0));
     EXPECT_EQ(ui.photos->GetCount(), 5);
 }
@@ -183,7 +183,7 @@ TEST_F(CanvasFixture, AltDragSwapsTwoPhotosAndEachPanelKeepsItsAdjustments)
     QTest::mouseMove(ui.canvas, from + QPoint(0, 25), Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 6000));
 
-    QTest::qWaitFor([&] { return ui.Panel(1)->PhotoPath() == Photo(1); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ui.Panel(1)->PhotoPath() == Photo(1); }, 2000));
     EXPECT_EQ(ui.Panel(1)->PhotoPath(), Photo(1));
     EXPECT_EQ(ui.Panel(2)->PhotoPath(), Photo(0));
     EXPECT_FLOAT_EQ(ui.Panel(1)->Brightness(), 12);
@@ -333,7 +333,7 @@ TEST_F(CanvasFixture, TheContextMenuEnablesOnlyWhatAppliesUnderThePointer)
     choose = CPageItem::kCommandDelete;
     prompt.answers = {PromptAnswer::Yes};
     QTest::mouseClick(ui.canvas, Qt::RightButton, {}, QPoint(300, 100));
-    QTest::qWaitFor([&] { return prompt.messages.size() == 1; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return prompt.messages.size() == 1; }, 3000));
     EXPECT_EQ(prompt.messages.size(), 1);
     EXPECT_EQ(prompt.messages[0].text, QString::fromLatin1(kEraseQuestion));
     EXPECT_FALSE(ui.Panel(1)->HasPhoto());

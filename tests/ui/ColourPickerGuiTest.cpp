@@ -47,8 +47,9 @@ protected:
     {
         QTest::mouseClick(picker, Qt::LeftButton);
         CColourPopup *popup = picker->Popup();
-        if (popup)
+        if (popup) {
             EXPECT_TRUE(QTest::qWaitForWindowExposed(popup));
+        }
         return popup;
     }
 

@@ -189,7 +189,7 @@ TEST_F(PageListFixture, RightClickOpensTheLayoutMenuOnlyOverAnEntry)
 
     // On the second page: it is selected and the menu opens over it.
     QTest::mouseClick(ui.pages->viewport(), Qt::RightButton, {}, ui.pages->ItemRect(1).center());
-    QTest::qWaitFor([&] { return shown == 1; }, 3000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return shown == 1; }, 3000));
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(ui.pages->GetCurSel(), 1);
 }
@@ -227,6 +227,6 @@ TEST_F(PageListFixture, PageChangesReachTheMainWindowThroughTheEventLoop)
     QSignalSpy changed(ui.pages, &CPageListBox::pageChanged);
     ui.pages->PostPageChanged();
     EXPECT_EQ(changed.count(), 0); // posted, not sent
-    QTest::qWaitFor([&] { return changed.count() == 1; }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() == 1; }, 2000));
     EXPECT_EQ(changed.count(), 1);
 }

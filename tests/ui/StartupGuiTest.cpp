@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QImage>
 #include <QTest>
 #include <QTimer>
 
@@ -125,6 +126,11 @@ TEST_F(StartupGuiTest, MissingSkinModuleStillOpensAWorkingWindow)
     ASSERT_NE(addPage, nullptr);
     EXPECT_TRUE(addPage->isVisible());
     EXPECT_TRUE(window->OnCommand(mainwin::ID_FILE_SAVE));
+    // The program's icon is its own, not the skin's.
+    const QImage icon = window->windowIcon().pixmap(32, 32).toImage();
+    ASSERT_FALSE(icon.isNull());
+    EXPECT_EQ(icon.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(icon.pixelColor(16, 16).alpha(), 255);
     window->close();
     EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
 }

@@ -1,10 +1,12 @@
 #include "ui/main/CMainUIApp.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 
 #include "app/CKestrineProject.h"
 #include "ui/dialogs/DialogHooks.h"
 #include "ui/lumbric/CPaintManager.h"
+#include "ui/main/AppIcon.h"
 #include "ui/main/CManiDialog.h"
 #include "ui/main/SkinModule.h"
 #include "ui/menus/CLayoutMenu.h"
@@ -24,6 +26,8 @@ bool CMainUIApp::InitInstance()
     if (!StartApplication(m_options.startup))
         return false;
     m_started = true;
+    if (QApplication::windowIcon().isNull())
+        QApplication::setWindowIcon(PagoraIcon());
 
     const QString skinPath = m_options.skinModulePath.isEmpty() ? DefaultSkinModulePath()
                                                                 : m_options.skinModulePath;
