@@ -33,7 +33,12 @@
 #include "app/CXMLSerializable.h"
 #include "app/IPageList.h"
 #include "app/IPhotoList.h"
+#include "page/CBitmapHolder.h"
+#include "page/CPageCollection.h"
+#include "page/CPageItem.h"
+#include "page/CPageRenderer.h"
 #include "page/CPhotoPanel.h"
+#include "page/IPageOwner.h"
 #include "page/CWText.h"
 #include "publish/files/FileHelpers.h"
 
@@ -564,6 +569,26 @@ int main(int argc, char *argv[])
 
     if (!project.Save(&photos, &pages))
         return Fail("cannot save the project:", project.ErrorString());
+
+    // Draw every page once, as the program does when a page is shown, so
+    // that the page list opens with pictures of the pages rather than
+    // empty layouts.
+    {
+        CPlainPageOwner owner;
+        CPageCollection drawn(&owner);
+        CPlainPhotoList reread;
+        const QString file = project.ProjectFile();
+        if (!project.Open(&drawn, file, &reread))
+            return Fail("cannot reopen the project:", project.ErrorString());
+        for (CPageItem *page : drawn.PagesInListOrder()) {
+            CPageRenderer::PrepareExportBitmap(*page);
+            if (!CPageRenderer::ExportPageTo(*page, page->Path(), CBitmapHolder::kBmp))
+                return Fail("cannot draw the page", page->Path());
+            page->SetUseCanvasDirectly(true);
+        }
+        if (!project.Save(&reread, &drawn))
+            return Fail("cannot save the project:", project.ErrorString());
+    }
     std::printf("make_sample: wrote %s\n", qUtf8Printable(project.ProjectFile()));
     return 0;
 }
