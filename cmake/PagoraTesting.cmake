@@ -1,16 +1,17 @@
-# pagora_add_test(NAME name SOURCES files... LIBS targets... [XVFB] [LABELS l...])
+# pagora_add_test(NAME name SOURCES files... LIBS targets... [XVFB])
 #
 # One GoogleTest executable, registered case by case with CTest. Tests draw
 # on Qt's offscreen platform; XVFB tests need a real X server and run under
-# xvfb-run instead. Every case carries the executable's name as a label, so
-# `ctest -L test_page` runs one executable's cases.
+# xvfb-run instead. Every case carries the executable's name as its label,
+# so `ctest -L test_page` runs one executable's cases (one label only: test
+# discovery would split a list of them).
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
 set(PAGORA_TEST_DATA ${CMAKE_SOURCE_DIR}/tests/data)
 
 function(pagora_add_test)
-  cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_compile_definitions(${T_NAME} PRIVATE
@@ -23,10 +24,10 @@ function(pagora_add_test)
     set_property(TARGET ${T_NAME} PROPERTY CROSSCOMPILING_EMULATOR xvfb-run -a -s "-screen 0 1600x1000x24")
     gtest_discover_tests(${T_NAME}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" LABELS "gui;${T_NAME};${T_LABELS}")
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=xcb" LABELS ${T_NAME})
   else()
     gtest_discover_tests(${T_NAME}
       DISCOVERY_TIMEOUT 60
-      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS "${T_NAME};${T_LABELS}")
+      PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS ${T_NAME})
   endif()
 endfunction()

@@ -24,8 +24,38 @@
 #include "ui/lists/DragFormats.h"
 #include "ui/lumbric/CPaintManager.h"
 #include "ui/lumbric/CRenderEngine.h"
+#include "ui/main/ThreadHandOff.h"
 
 namespace {
+
+// Decodes one thumbnail on the list's pool and hands it back to the list on
+// the user-interface thread. The pool belongs to the list and waits for its
+// tasks when the list goes, so the list outlives every task.
+class CThumbnailTask final : public QRunnable {
+public:
+    CThumbnailTask(CImageListBox *list, const QString &key, const QSize &box, quint64 serial)
+        : m_list(list), m_key(key), m_box(box), m_serial(serial)
+    {
+    }
+
+    void run() override
+    {
+        handoff::Received();
+        QImage thumbnail = CImageListBox::MakeThumbnail(m_key, m_box);
+        CImageListBox *list = m_list;
+        // Dropped if the list has gone by the time it is delivered.
+        handoff::Post(list, [list, key = m_key, serial = m_serial, thumbnail = std::move(thumbnail)] {
+            list->OnThumbnail(key, serial, thumbnail);
+        });
+    }
+
+private:
+    CImageListBox *m_list;
+    QString m_key;
+    QSize m_box;
+    quint64 m_serial;
+};
+
 
 // A list narrower than this has not been laid out yet; its thumbnails are
 // made for a usual width and drawn fitted later.
@@ -84,6 +114,7 @@ CImageListBox::CImageListBox(QWidget *parent)
     , m_token(std::make_unique<CDragToken>(this, dragformat::ObjectKind::ListBox))
     , m_pool(std::make_unique<QThreadPool>())
 {
+    handoff::Prepare();
     // Decoding is disk and CPU bound; a few threads keep the disk busy
     // without holding many full-size decodes in memory at once.
     m_pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
@@ -222,18 +253,9 @@ int CImageListBox::AddWithThumbnail(int index, const QString &key, bool now)
     if (item.pending) {
         m_pendingSerials.insert(key, item.serial);
         const quint64 serial = item.serial;
-        QPointer<CImageListBox> self(this);
-        m_pool->start([self, key, box, serial] {
-            const QImage thumbnail = MakeThumbnail(key, box);
-            // Delivered on the user-interface thread; dropped with the list.
-            if (self)
-                QMetaObject::invokeMethod(
-                    self.data(), [self, key, serial, thumbnail] {
-                        if (self)
-                            self->OnThumbnail(key, serial, thumbnail);
-                    },
-                    Qt::QueuedConnection);
-        });
+        auto *task = new CThumbnailTask(this, key, box, serial);
+        handoff::Sent();
+        m_pool->start(task);
     }
 
     // While an entry is being dragged it stays the selection: the drop
@@ -279,7 +301,7 @@ void CImageListBox::AddPhoto(const QString &path)
         return;
     }
     // The thread that opens a project: the list changes on its own thread.
-    QMetaObject::invokeMethod(this, [this, path] { QueueItem(path); }, Qt::BlockingQueuedConnection);
+    handoff::RunBlocking([this, &path] { QueueItem(path); });
 }
 
 const CImageItem *CImageListBox::FindItem(const QString &key) const

@@ -166,6 +166,9 @@ public:
     // pixels shown. Null when the file is not a readable image. Safe on any
     // thread.
     static QImage MakeThumbnail(const QString &path, const QSize &box);
+    // A thumbnail decoded on the pool arrives (user-interface thread);
+    // serial tells a late one for an entry removed and added again.
+    void OnThumbnail(const QString &key, quint64 serial, const QImage &thumbnail);
     // The title of a photo: the file name between the last '/' and the
     // last '.', when both come after the first character; empty otherwise.
     static QString TitleOf(const QString &path);
@@ -233,7 +236,6 @@ protected:
 
 private:
     int AddWithThumbnail(int index, const QString &key, bool now);
-    void OnThumbnail(const QString &key, quint64 serial, const QImage &thumbnail);
     void UserSelect(int index);
     void ForgetPending(const QString &key);
     void UpdateHover(const QPoint &viewportPoint);

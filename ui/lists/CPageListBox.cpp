@@ -9,6 +9,7 @@
 #include "ui/lists/DragFormats.h"
 #include "ui/lumbric/CPaintManager.h"
 #include "ui/lumbric/CRenderEngine.h"
+#include "ui/main/ThreadHandOff.h"
 #include "ui/menus/CLayoutMenu.h"
 
 namespace {
@@ -22,12 +23,10 @@ auto OnObjectThread(const QObject *object, F f) -> decltype(f())
         return f();
     using Result = decltype(f());
     if constexpr (std::is_void_v<Result>) {
-        QMetaObject::invokeMethod(const_cast<QObject *>(object), f, Qt::BlockingQueuedConnection);
+        handoff::RunBlocking(f);
     } else {
         Result result{};
-        QMetaObject::invokeMethod(
-            const_cast<QObject *>(object), [&result, &f] { result = f(); },
-            Qt::BlockingQueuedConnection);
+        handoff::RunBlocking([&result, &f] { result = f(); });
         return result;
     }
 }
@@ -254,8 +253,7 @@ void CPageListBox::AppendKey(const QString &key)
 void CPageListBox::RefreshPage(const QString &key)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, key] { RefreshItem(FindString(key)); },
-                                  Qt::QueuedConnection);
+        handoff::Post(this, [this, key] { RefreshItem(FindString(key)); });
         return;
     }
     RefreshItem(FindString(key));

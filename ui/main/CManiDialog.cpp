@@ -22,6 +22,7 @@
 #include "ui/controls/CImageButton.h"
 #include "ui/controls/DialogUnits.h"
 #include "ui/main/MainCommandIds.h"
+#include "ui/main/ThreadHandOff.h"
 
 using namespace mainwin;
 
@@ -127,6 +128,7 @@ CManiDialog::CManiDialog(CKestrineProject *project, const QStringList &commandLi
                           | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint),
       m_project(project)
 {
+    handoff::Prepare();
     setObjectName(QStringLiteral("CManiDialog"));
     setWindowTitle(m_title);
     setSizeGripEnabled(false);

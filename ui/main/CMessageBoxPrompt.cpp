@@ -6,8 +6,11 @@
 #include <QMessageBox>
 #include <QThread>
 
+#include "ui/main/ThreadHandOff.h"
+
 CMessageBoxPrompt::CMessageBoxPrompt()
 {
+    handoff::Prepare();
     SetUserPrompt(this);
 }
 
@@ -76,9 +79,7 @@ PromptAnswer CMessageBoxPrompt::Show(const QString &text, const QString &caption
     QCoreApplication *app = QCoreApplication::instance();
     if (app && QThread::currentThread() != app->thread()) {
         PromptAnswer answer = PromptAnswer::Cancel;
-        QMetaObject::invokeMethod(
-            app, [&] { answer = Show(text, caption, buttons, icon); },
-            Qt::BlockingQueuedConnection);
+        handoff::RunBlocking([&] { answer = Show(text, caption, buttons, icon); });
         return answer;
     }
     std::unique_ptr<QMessageBox> box(MakeBox(text, caption, buttons, icon));

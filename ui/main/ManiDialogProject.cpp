@@ -25,6 +25,7 @@
 #include "ui/main/CManiDialog.h"
 #include "ui/main/CWaitableDialog.h"
 #include "ui/main/MainCommandIds.h"
+#include "ui/main/ThreadHandOff.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ void CManiDialog::RunOnUiThread(const std::function<void()> &work)
         work();
         return;
     }
-    QMetaObject::invokeMethod(this, [&work] { work(); }, Qt::BlockingQueuedConnection);
+    handoff::RunBlocking(work);
 }
 
 // ---- New ------------------------------------------------------------------------

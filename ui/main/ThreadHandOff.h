@@ -1,0 +1,38 @@
+#pragma once
+
+// Work handed from a worker thread (opening a project, a publish, the photo
+// list's thumbnail pool) to the user-interface thread.
+//
+// Qt's own queued and blocking calls would do, but they synchronise on
+// locks inside Qt that a thread checker cannot see into, so a checked build
+// could not tell a real race in the work from the hand-off itself. These go
+// through a std::mutex: everything the sender wrote before handing the work
+// over is seen by the work, and what the work wrote is seen by a sender that
+// waited for it.
+
+#include <functional>
+
+class QObject;
+
+namespace handoff {
+
+// Sets up the delivery; called on the user-interface thread by every object
+// that hands work over (the main window, the lists, the message boxes)
+// before any worker can.
+void Prepare();
+
+// Runs work on the user-interface thread and waits until it has run; runs
+// it at once when called there.
+void RunBlocking(const std::function<void()> &work);
+
+// Queues work for the user-interface thread and returns. It does not run
+// if context (an object of that thread) is gone by then.
+void Post(QObject *context, std::function<void()> work);
+
+// For hand-offs that go another way (a task given to a thread pool): the
+// sender calls Sent() once the task is made, the task calls Received()
+// before it looks at anything the sender gave it.
+void Sent();
+void Received();
+
+} // namespace handoff
