@@ -39,7 +39,8 @@ QByteArray WithPayload(const QByteArray &archive, quint32 rawSize = 0x400, const
 
 TEST(OrvanePayload, FindsTheArchiveOrSaysWhatIsWrong)
 {
-    const QByteArray archive("PK\x05\x06 pretend archive", 24);
+    static const char kArchive[] = "PK\x05\x06 pretend archive";
+    const QByteArray archive(kArchive, sizeof kArchive - 1);
     const struct {
         const char *what;
         std::function<QByteArray()> make;
