@@ -172,10 +172,10 @@ bool CKestrineProject::Open(IPageList *pages, const QString &path, IPhotoList *p
     m_projectFile = Absolute(path);
     m_name = GetFileTitleOf(m_projectFile);
     SetFolders(GetFolderOf(m_projectFile));
-    m_pageWidth = XmlValue::ToInt(project.attribute("PageWidth"));
-    m_pageHeight = XmlValue::ToInt(project.attribute("PageHeight"));
-    m_panelMargin = XmlValue::ToInt(project.attribute("PanelMargin"));
-    m_frameSize = XmlValue::ToInt(project.attribute("FrameSize"));
+    m_pageWidth = XmlValue::ToLength(project.attribute("PageWidth"));
+    m_pageHeight = XmlValue::ToLength(project.attribute("PageHeight"));
+    m_panelMargin = XmlValue::ToLength(project.attribute("PanelMargin"));
+    m_frameSize = XmlValue::ToLength(project.attribute("FrameSize"));
     m_backgroundColor = XmlValue::ToUInt(project.attribute("BackgroundColor"));
     m_frameColor = XmlValue::ToUInt(project.attribute("FrameColor"));
     // A location written on another system (a drive path, say) means nothing

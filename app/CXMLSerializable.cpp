@@ -1,5 +1,7 @@
 #include "app/CXMLSerializable.h"
 
+#include <algorithm>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -46,6 +48,11 @@ int ToInt(const pugi::xml_attribute &attribute)
                                                                          : int(-qint64(magnitude));
     return magnitude > quint64(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
                                                                 : int(magnitude);
+}
+
+int ToLength(const pugi::xml_attribute &attribute)
+{
+    return std::clamp(ToInt(attribute), -kLengthLimit, kLengthLimit);
 }
 
 quint32 ToUInt(const pugi::xml_attribute &attribute)

@@ -33,6 +33,10 @@ protected:
 namespace XmlValue {
 
 int ToInt(const pugi::xml_attribute &attribute);
+// A length or position in pixels: ToInt held within ±kLengthLimit, so that
+// sums, doubles and scalings of it stay within an int whatever a file says.
+constexpr int kLengthLimit = 1 << 24;
+int ToLength(const pugi::xml_attribute &attribute);
 quint32 ToUInt(const pugi::xml_attribute &attribute);
 double ToDouble(const pugi::xml_attribute &attribute);
 bool ToBool(const pugi::xml_attribute &attribute);

@@ -118,12 +118,12 @@ void CPageItem::Load(pugi::xml_node element)
     using namespace XmlValue;
     m_activate = ToBool(element.attribute("Activate"));
     m_useCanvasDirectly = ToBool(element.attribute("UseCanvasDirectly"));
-    m_pageWidth = ToInt(element.attribute("PageWidth"));
-    m_pageHeight = ToInt(element.attribute("PageHeight"));
+    m_pageWidth = ToLength(element.attribute("PageWidth"));
+    m_pageHeight = ToLength(element.attribute("PageHeight"));
     m_frameColor = ToUInt(element.attribute("FrameColor"));
-    m_frameSize = ToInt(element.attribute("FrameSize"));
+    m_frameSize = ToLength(element.attribute("FrameSize"));
     m_backgroundColor = ToUInt(element.attribute("BackgroundColor"));
-    m_pannelMargin = ToInt(element.attribute("PannelMargin"));
+    m_pannelMargin = ToLength(element.attribute("PannelMargin"));
 
     // The snapshot file is written on every deactivation and deleted with
     // the page, so it must be this page's own file inside the project: a

@@ -1,5 +1,6 @@
 #include "page/CWidget.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QImage>
@@ -25,8 +26,13 @@ bool ScaleOf(int page, int canvas, float &ratio)
     return true;
 }
 
-// Rounded by adding 0.5 and truncating towards zero.
-int Round(float value) { return int(double(value) + 0.5); }
+// Rounded by adding 0.5 and truncating towards zero; a scaling that would
+// leave the range of lengths stops at its end.
+int Round(float value)
+{
+    const double limit = XmlValue::kLengthLimit;
+    return int(std::clamp(double(value) + 0.5, -limit, limit));
+}
 
 } // namespace
 
@@ -340,16 +346,17 @@ void CWidget::Save(pugi::xml_node element) const
 
 void CWidget::LoadCommon(pugi::xml_node element)
 {
-    const WidgetRect rect{XmlValue::ToInt(element.attribute("Left")), XmlValue::ToInt(element.attribute("Top")),
-                          XmlValue::ToInt(element.attribute("Right")),
-                          XmlValue::ToInt(element.attribute("Bottom"))};
+    const WidgetRect rect{XmlValue::ToLength(element.attribute("Left")),
+                          XmlValue::ToLength(element.attribute("Top")),
+                          XmlValue::ToLength(element.attribute("Right")),
+                          XmlValue::ToLength(element.attribute("Bottom"))};
     m_selected = XmlValue::ToBool(element.attribute("Activate"));
     m_backgroundColor = XmlValue::ToUInt(element.attribute("BackgroundColr"));
     m_foreColor = XmlValue::ToUInt(element.attribute("ForeColor"));
-    m_stVW = XmlValue::ToInt(element.attribute("ST_VW"));
-    m_stVH = XmlValue::ToInt(element.attribute("ST_VH"));
-    m_stWW = XmlValue::ToInt(element.attribute("ST_WW"));
-    m_stWH = XmlValue::ToInt(element.attribute("ST_WH"));
+    m_stVW = XmlValue::ToLength(element.attribute("ST_VW"));
+    m_stVH = XmlValue::ToLength(element.attribute("ST_VH"));
+    m_stWW = XmlValue::ToLength(element.attribute("ST_WW"));
+    m_stWH = XmlValue::ToLength(element.attribute("ST_WH"));
     SetRect(rect);
     m_scaleRecorded = true;
 }

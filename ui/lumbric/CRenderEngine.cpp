@@ -1,5 +1,6 @@
 #include "ui/lumbric/CRenderEngine.h"
 
+#include <algorithm>
 #include <optional>
 
 #include <QFontMetrics>
@@ -213,17 +214,29 @@ void CRenderEngine::DrawDotRect(QPainter *dc, const QRect &rect, quint32 colour)
     if (!dc || rect.isEmpty())
         return;
     const QColor c = Argb(colour);
-    const int l = rect.left(), t = rect.top(), r = l + rect.width() - 1, b = t + rect.height() - 1;
-    // Every other pixel of each edge, counted from the top-left corner.
-    for (int x = l; x <= r; x += 2) {
-        dc->fillRect(QRect(x, t, 1, 1), c);
-        if (b != t)
-            dc->fillRect(QRect(x, b, 1, 1), c);
+    const qint64 l = rect.left(), t = rect.top();
+    const qint64 r = l + rect.width() - 1, b = t + rect.height() - 1;
+    // Only the part of the edges that can show is walked: a rectangle far
+    // larger than the device would otherwise take minutes.
+    qint64 xFrom = l, xTo = r, yFrom = t + 2, yTo = b - 1;
+    if (const QPaintDevice *device = dc->device()) {
+        const QRect visible = dc->worldTransform().inverted().mapRect(QRect(0, 0, device->width(), device->height()));
+        xFrom = std::max<qint64>(xFrom, visible.left() - 1);
+        xTo = std::min<qint64>(xTo, visible.right() + 1);
+        yFrom = std::max<qint64>(yFrom, visible.top() - 1);
+        yTo = std::min<qint64>(yTo, visible.bottom() + 1);
     }
-    for (int y = t + 2; y < b; y += 2) {
-        dc->fillRect(QRect(l, y, 1, 1), c);
+    // Every other pixel of each edge, counted from the top-left corner.
+    const auto onStep = [](qint64 from, qint64 origin) { return from + ((from - origin) & 1); };
+    for (qint64 x = onStep(xFrom, l); x <= xTo; x += 2) {
+        dc->fillRect(QRect(int(x), int(t), 1, 1), c);
+        if (b != t)
+            dc->fillRect(QRect(int(x), int(b), 1, 1), c);
+    }
+    for (qint64 y = onStep(yFrom, t); y <= yTo; y += 2) {
+        dc->fillRect(QRect(int(l), int(y), 1, 1), c);
         if (r != l)
-            dc->fillRect(QRect(r, y, 1, 1), c);
+            dc->fillRect(QRect(int(r), int(y), 1, 1), c);
     }
 }
 

@@ -1,0 +1,101 @@
+// A project file whose numbers are far outside anything the program writes
+// (a damaged file, another tool's, or a hostile one): sizes, frames,
+// margins and note positions in the billions. It opens, draws, makes its
+// export and saves without overflowing or crawling over every pixel of a
+// note's outline.
+
+#include <limits>
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include "app/CKestrineProject.h"
+#include "app/CXMLSerializable.h"
+#include "app/IPhotoList.h"
+#include "page/CBitmapHolder.h"
+#include "page/CPageCollection.h"
+#include "page/CPageItem.h"
+#include "page/CPageRenderer.h"
+#include "page/CWidget.h"
+#include "page/IPageOwner.h"
+#include "page/IWidgetCanvas.h"
+#include "FaultSupport.h"
+
+namespace {
+
+class CSmallCanvas final : public IWidgetCanvas {
+public:
+    QSize ClientSize() const override { return QSize(64, 48); }
+    double LogicalDpiY() const override { return 96; }
+    void Invalidate(bool) override {}
+    void RedrawNow() override {}
+    void SetCursor(Qt::CursorShape) override {}
+    void XorOutline(const QRect &) override {}
+};
+
+class CSmallCanvasOwner final : public CPlainPageOwner {
+public:
+    IWidgetCanvas *Canvas() const override { return const_cast<CSmallCanvas *>(&canvas); }
+    QSize ThumbnailSize() const override { return QSize(40, 30); }
+    CSmallCanvas canvas;
+};
+
+QByteArray Replaced(QByteArray xml, const QList<std::pair<QByteArray, QByteArray>> &changes)
+{
+    for (const auto &[from, to] : changes)
+        xml.replace(from, to);
+    return xml;
+}
+
+} // namespace
+
+TEST(OutOfRangeNumbers, AProjectWithHugeSizesAndPositionsOpensDrawsAndSaves)
+{
+    EnsureGuiApplication();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = WriteAlbum(dir.path(), QStringLiteral("Odd"), 2, 2);
+    const QByteArray huge = "48000000000000000";
+    ASSERT_TRUE(WriteFile(file, Replaced(ReadFile(file), {
+        {"FrameSize=\"6\"", "FrameSize=\"" + huge + "\""},
+        {"PannelMargin=\"4\"", "PannelMargin=\"-" + huge + "\""},
+        {"PanelMargin=\"4\"", "PanelMargin=\"" + huge + "\""},
+        {"Top=\"10\"", "Top=\"-" + huge + "\""},
+        {"Bottom=\"40\"", "Bottom=\"" + huge + "\""},
+        {"Right=\"200\"", "Right=\"" + huge + "\""},
+        {"ST_VW=\"320\"", "ST_VW=\"1\""},
+        {"ST_WH=\"240\"", "ST_WH=\"" + huge + "\""},
+    })));
+
+    CKestrineProject project;
+    CSmallCanvasOwner owner;
+    CPageCollection pages(&owner);
+    CPlainPhotoList photos;
+    ASSERT_TRUE(project.Open(&pages, file, &photos));
+    ASSERT_EQ(pages.Count(), 2);
+    EXPECT_EQ(project.PanelMargin(), XmlValue::kLengthLimit);
+
+    for (CPageItem *page : pages.PagesInListOrder()) {
+        EXPECT_EQ(page->FrameSize(), XmlValue::kLengthLimit);
+        EXPECT_EQ(page->PannelMargin(), -XmlValue::kLengthLimit);
+        pages.ActivatePage(page->Path());
+        ASSERT_EQ(page->Widgets().Count(), 1);
+        // The note is selected, so its dotted outline is drawn too.
+        page->Widgets().At(0)->SetSelected(true);
+        QImage screen(owner.canvas.ClientSize(), QImage::Format_ARGB32_Premultiplied);
+        {
+            QPainter painter(&screen);
+            CPageRenderer::RenderToCanvas(*page, &painter, screen.rect());
+        }
+        const WidgetRect rect = page->Widgets().At(0)->GetRect();
+        EXPECT_GE(rect.top, -XmlValue::kLengthLimit);
+        EXPECT_LE(rect.bottom, XmlValue::kLengthLimit);
+        QImage exported(64, 48, QImage::Format_RGB32);
+        CPageRenderer::RenderExport(*page, exported);
+    }
+    EXPECT_TRUE(project.Save(&photos, &pages));
+    pages.DeleteAll(false);
+    CPageRenderer::CanvasCache().Release();
+}
