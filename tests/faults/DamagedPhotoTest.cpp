@@ -77,23 +77,6 @@ void PrintTo(const Damage &damage, std::ostream *out)
     *out << damage.name;
 }
 
-class CFixedCanvas final : public IWidgetCanvas {
-public:
-    QSize ClientSize() const override { return QSize(320, 240); }
-    double LogicalDpiY() const override { return 96; }
-    void Invalidate(bool) override {}
-    void RedrawNow() override {}
-    void SetCursor(Qt::CursorShape) override {}
-    void XorOutline(const QRect &) override {}
-};
-
-class CCanvasOwner final : public CPlainPageOwner {
-public:
-    IWidgetCanvas *Canvas() const override { return const_cast<CFixedCanvas *>(&canvas); }
-    QSize ThumbnailSize() const override { return QSize(80, 60); }
-    CFixedCanvas canvas;
-};
-
 class CWaitingRunner final : public ITaskRunner {
 public:
     void RunTask(ITaskable &task, TaskProgress &record) override

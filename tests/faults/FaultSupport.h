@@ -29,6 +29,9 @@
 
 #include <gtest/gtest.h>
 
+#include "page/IPageOwner.h"
+#include "page/IWidgetCanvas.h"
+
 inline void EnsureGuiApplication()
 {
     static int argc = 1;
@@ -38,6 +41,35 @@ inline void EnsureGuiApplication()
     if (!QGuiApplication::instance())
         new QGuiApplication(argc, argv);
 }
+
+// A canvas of a fixed size, for pages drawn without a window.
+class CFixedCanvas final : public IWidgetCanvas {
+public:
+    explicit CFixedCanvas(const QSize &size) : m_size(size) {}
+    QSize ClientSize() const override { return m_size; }
+    double LogicalDpiY() const override { return 96; }
+    void Invalidate(bool) override {}
+    void RedrawNow() override {}
+    void SetCursor(Qt::CursorShape) override {}
+    void XorOutline(const QRect &) override {}
+
+private:
+    QSize m_size;
+};
+
+class CCanvasOwner final : public CPlainPageOwner {
+public:
+    explicit CCanvasOwner(const QSize &canvasSize = QSize(320, 240), const QSize &thumbnail = QSize(80, 60))
+        : canvas(canvasSize), m_thumbnail(thumbnail)
+    {
+    }
+    IWidgetCanvas *Canvas() const override { return const_cast<CFixedCanvas *>(&canvas); }
+    QSize ThumbnailSize() const override { return m_thumbnail; }
+    CFixedCanvas canvas;
+
+private:
+    QSize m_thumbnail;
+};
 
 inline QByteArray ReadFile(const QString &path)
 {

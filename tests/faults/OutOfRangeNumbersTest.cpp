@@ -19,28 +19,9 @@
 #include "page/CPageItem.h"
 #include "page/CPageRenderer.h"
 #include "page/CWidget.h"
-#include "page/IPageOwner.h"
-#include "page/IWidgetCanvas.h"
 #include "FaultSupport.h"
 
 namespace {
-
-class CSmallCanvas final : public IWidgetCanvas {
-public:
-    QSize ClientSize() const override { return QSize(64, 48); }
-    double LogicalDpiY() const override { return 96; }
-    void Invalidate(bool) override {}
-    void RedrawNow() override {}
-    void SetCursor(Qt::CursorShape) override {}
-    void XorOutline(const QRect &) override {}
-};
-
-class CSmallCanvasOwner final : public CPlainPageOwner {
-public:
-    IWidgetCanvas *Canvas() const override { return const_cast<CSmallCanvas *>(&canvas); }
-    QSize ThumbnailSize() const override { return QSize(40, 30); }
-    CSmallCanvas canvas;
-};
 
 QByteArray Replaced(QByteArray xml, const QList<std::pair<QByteArray, QByteArray>> &changes)
 {
@@ -70,7 +51,7 @@ TEST(OutOfRangeNumbers, AProjectWithHugeSizesAndPositionsOpensDrawsAndSaves)
     })));
 
     CKestrineProject project;
-    CSmallCanvasOwner owner;
+    CCanvasOwner owner(QSize(64, 48), QSize(40, 30));
     CPageCollection pages(&owner);
     CPlainPhotoList photos;
     ASSERT_TRUE(project.Open(&pages, file, &photos));
