@@ -7,6 +7,13 @@ build=$1
 sample=$2
 bin="$build/bin/pagora"
 
+# A root shell on a fresh machine often has no session runtime folder; Qt
+# would fall back to one of its own and warn about it on every start.
+if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
+  export XDG_RUNTIME_DIR="/tmp/runtime-$(id -u)"
+  mkdir -p -m 700 "$XDG_RUNTIME_DIR"
+fi
+
 if [[ -n ${DISPLAY:-}${WAYLAND_DISPLAY:-} ]] && "$bin" --has-window 2>/dev/null; then
   exec "$bin" "$sample"
 fi
