@@ -25,6 +25,11 @@ QImage ReadWith(QImageReader &reader)
     QImage image;
     if (!reader.read(&image))
         return QImage();
+    // Some files only tell their size while decoding (a GIF whose frames
+    // reach past its declared screen): the decode is refused as the header
+    // would have been.
+    if (!CImageCache::IsDecodableSize(image.size()))
+        return QImage();
     return image;
 }
 

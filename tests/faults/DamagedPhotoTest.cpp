@@ -207,6 +207,16 @@ TEST(OversizedPhoto, HeaderOf30000By30000IsRefusedWithoutAllocatingIt)
     EXPECT_LT(MaxRssMegabytes() - before, 200) << "megabytes taken while refusing the photo";
 }
 
+TEST(OversizedPhoto, AGifThatOnlyShowsItsSizeWhileDecodingIsRefused)
+{
+    EnsureGuiApplication();
+    // Its frame makes a 4080 x 52409 picture (213 megapixels).
+    const QString path = kFaults + QStringLiteral("gif_decoding_past_the_limit.gif");
+    CImageCache cache;
+    EXPECT_EQ(cache.Get(path), nullptr);
+    EXPECT_TRUE(CImageCache::LoadPhoto(path).isNull());
+}
+
 // Qt's readers refuse anything above 128 MB by default, which is a 34
 // megapixel photo: a 45 megapixel camera's photos must still show.
 TEST(OversizedPhoto, PhotosOfTodaysCamerasAreDecoded)
