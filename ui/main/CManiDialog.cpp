@@ -40,13 +40,13 @@ struct MenuItem {
     const char *text;
 };
 
-struct ImageButtonSpec {
+struct ImageButtonEntry {
     int id;
     const char *stem;  // "<stem>_normal.png" and so on
     const char *toolTip;
 };
 
-const ImageButtonSpec kImageButtons[] = {
+const ImageButtonEntry kImageButtons[] = {
     {IDC_ADD_PAGE, "vl", "Add page with last specify layout"},
     {IDC_ADD_PAGE_LAYOUT, "vr", "Add page with specify layout"},
     {IDC_DELETE_PAGE, "page_del", "Delete selected page"},
@@ -307,18 +307,18 @@ void CManiDialog::CreateToolbars()
 
 void CManiDialog::CreateButtons()
 {
-    for (const ImageButtonSpec &spec : kImageButtons) {
+    for (const ImageButtonEntry &entry : kImageButtons) {
         auto *button = new CImageButton(m_client);
-        const QString stem = QString::fromLatin1(spec.stem);
-        button->SetControlId(spec.id);
-        button->setObjectName(QString::number(spec.id));
+        const QString stem = QString::fromLatin1(entry.stem);
+        button->SetControlId(entry.id);
+        button->setObjectName(QString::number(entry.id));
         button->SetImages(stem + QStringLiteral("_normal.png"), stem + QStringLiteral("_hover.png"),
                           stem + QStringLiteral("_pushed.png"),
                           stem + QStringLiteral("_disabled.png"));
-        button->SetToolTip(QString::fromUtf8(spec.toolTip));
+        button->SetToolTip(QString::fromUtf8(entry.toolTip));
         button->SetCaption(QString());
         connect(button, &CControl::clicked, this, [this](int id) { OnCommand(id); });
-        m_buttons[spec.id] = button;
+        m_buttons[entry.id] = button;
     }
 }
 
