@@ -77,23 +77,6 @@ void PrintTo(const Damage &damage, std::ostream *out)
     *out << damage.name;
 }
 
-class CWaitingRunner final : public ITaskRunner {
-public:
-    void RunTask(ITaskable &task, TaskProgress &record) override
-    {
-        if (!task.Start())
-            return;
-        while (!task.QueryStatus(&record))
-            QThread::msleep(2);
-        task.Stop();
-    }
-};
-
-class CNoOpener final : public IResultOpener {
-public:
-    void OpenResult(const QString &, const QString &) override {}
-};
-
 long MaxRssMegabytes()
 {
     struct rusage usage {};

@@ -26,11 +26,14 @@
 #include <QMap>
 #include <QString>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include "page/IPageOwner.h"
 #include "page/IWidgetCanvas.h"
+#include "publish/IResultOpener.h"
+#include "publish/ITaskRunner.h"
 
 inline void EnsureGuiApplication()
 {
@@ -69,6 +72,27 @@ public:
 
 private:
     QSize m_thumbnail;
+};
+
+// Runs the publish task to its end on the calling thread, as the progress
+// dialog does.
+class CWaitingRunner final : public ITaskRunner {
+public:
+    void RunTask(ITaskable &task, TaskProgress &record) override
+    {
+        if (!task.Start())
+            return;
+        while (!task.QueryStatus(&record))
+            QThread::msleep(2);
+        task.Stop();
+    }
+};
+
+// Opens nothing; remembers what it was asked to open.
+class CNoOpener final : public IResultOpener {
+public:
+    void OpenResult(const QString &open, const QString &) override { opened.append(open); }
+    QStringList opened;
 };
 
 inline QByteArray ReadFile(const QString &path)

@@ -44,26 +44,6 @@ struct Album {
     bool ok = false;
 };
 
-// Runs the publish task to its end on the calling thread, as the progress
-// dialog does.
-class CWaitingRunner final : public ITaskRunner {
-public:
-    void RunTask(ITaskable &task, TaskProgress &record) override
-    {
-        if (!task.Start())
-            return;
-        while (!task.QueryStatus(&record))
-            QThread::msleep(2);
-        task.Stop();
-    }
-};
-
-class CNoOpener final : public IResultOpener {
-public:
-    void OpenResult(const QString &open, const QString &) override { opened.append(open); }
-    QStringList opened;
-};
-
 // The folder's files without the page snapshots, which opening a project
 // may make afresh.
 QMap<QString, QByteArray> ProjectContent(const QString &folder)
