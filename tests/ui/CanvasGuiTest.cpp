@@ -3,6 +3,7 @@
 // 800 x 1000 page), Alt-drag swaps photos, panning, Delete, the context
 // menu, text notes, refusal of foreign drags, and a screenshot of a page.
 
+#include <functional>
 #include <memory>
 
 #include <QMenu>
@@ -41,6 +42,28 @@ protected:
         EXPECT_EQ(ui.pages->AddItem(project.project.NewPagePath()), 0);
     }
     QString Photo(int index) const { return ui.photos->GetText(index); }
+
+    // A real mouse drag of photo list entry item onto the canvas, released at
+    // target (canvas coordinates); duringDrag runs while the drag is on.
+    // True when the release happened.
+    bool DragListEntryToCanvas(int item, const QPoint &target, const std::function<void()> &duringDrag = {})
+    {
+        QWidget *list = ui.photos->viewport();
+        const QPoint from = ui.photos->ItemRect(item).center();
+        bool released = false;
+        QTimer::singleShot(200, ui.canvas, [&] {
+            if (duringDrag)
+                duringDrag();
+            QTest::mouseMove(ui.canvas, target - QPoint(5, 5));
+            QTest::mouseMove(ui.canvas, target);
+            QTest::mouseRelease(ui.canvas, Qt::LeftButton, {}, target);
+            released = true;
+        });
+        QTimer::singleShot(5000, ui.canvas, [&] { QTest::keyClick(ui.canvas, Qt::Key_Escape); });
+        QTest::mousePress(list, Qt::LeftButton, {}, from);
+        QTest::mouseMove(list, from + QPoint(-30, 0));
+        return QTest::qWaitFor([&] { return released; }, 6000);
+    }
 
     QApplication *app;
     ScopedConfig config;
@@ -83,20 +106,7 @@ TEST_F(CanvasFixture, APhotoDroppedFromTheListLandsInThePanelUnderThePointInPage
 
 TEST_F(CanvasFixture, ARealDragFromThePhotoListFillsThePanelUnderTheRelease)
 {
-    QWidget *list = ui.photos->viewport();
-    const QPoint from = ui.photos->ItemRect(1).center();
-    const QPoint target(350, 420); // right bottom panel
-    bool released = false;
-    QTimer::singleShot(200, ui.canvas, [&] {
-        QTest::mouseMove(ui.canvas, target - QPoint(5, 5));
-        QTest::mouseMove(ui.canvas, target);
-        QTest::mouseRelease(ui.canvas, Qt::LeftButton, {}, target);
-        released = true;
-    });
-    QTimer::singleShot(5000, ui.canvas, [&] { QTest::keyClick(ui.canvas, Qt::Key_Escape); });
-    QTest::mousePress(list, Qt::LeftButton, {}, from);
-    QTest::mouseMove(list, from + QPoint(-30, 0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 6000));
+    EXPECT_TRUE(DragListEntryToCanvas(1, QPoint(350, 420))); // right bottom panel
     EXPECT_TRUE(QTest::qWaitFor([&] { return ui.Panel(2)->PhotoPath() == Photo(1); }, 2000));
     EXPECT_EQ(ui.Panel(2)->PhotoPath(), Photo(1));
     EXPECT_FALSE(ui.Panel(0)->HasPhoto());
@@ -110,21 +120,8 @@ TEST_F(CanvasFixture, APhotoAddedWhileAnotherIsDraggedDoesNotTakeItsPlace)
 {
     // An import goes on while the user drags a photo onto the page.
     const QString late = MakePhoto(project.Folder(), QStringLiteral("late.png"), QSize(300, 200), 0xFF808080);
-    QWidget *list = ui.photos->viewport();
-    const QPoint from = ui.photos->ItemRect(0).center();
-    const QPoint target(100, 250); // left panel
-    bool released = false;
-    QTimer::singleShot(200, ui.canvas, [&] {
-        EXPECT_EQ(ui.photos->QueueItem(late), 4);
-        QTest::mouseMove(ui.canvas, target - QPoint(5, 5));
-        QTest::mouseMove(ui.canvas, target);
-        QTest::mouseRelease(ui.canvas, Qt::LeftButton, {}, target);
-        released = true;
-    });
-    QTimer::singleShot(5000, ui.canvas, [&] { QTest::keyClick(ui.canvas, Qt::Key_Escape); });
-    QTest::mousePress(list, Qt::LeftButton, {}, from);
-    QTest::mouseMove(list, from + QPoint(-30, 0));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 6000));
+    EXPECT_TRUE(DragListEntryToCanvas(0, QPoint(100, 250), // left panel
+                                      [&] { EXPECT_EQ(ui.photos->QueueItem(late), 4); }));
     EXPECT_TRUE(QTest::qWaitFor([&] { return ui.Panel(0)->HasPhoto(); }, 2000));
     EXPECT_EQ(ui.Panel(0)->PhotoPath(), Photo(0));
     EXPECT_EQ(ui.photos->GetCount(), 5);
