@@ -14,6 +14,7 @@ function(pagora_add_test)
   cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(${T_NAME} PRIVATE
     PAGORA_TEST_DATA="${PAGORA_TEST_DATA}"
     PAGORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

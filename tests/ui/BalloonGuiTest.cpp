@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
 #include "tests/ui/ControlsTestSupport.h"
 #include "ui/splash/CBalloonTip.h"
 #include "ui/splash/CBalloonWindow.h"
@@ -75,7 +76,7 @@ TEST_F(BalloonGuiTest, GoesAwayAfterItsLifeTime)
     EXPECT_FALSE(balloon.ExpireIfDue());
     QTest::qWait(CBalloonTip::kLifeTimeMs / 2);
     EXPECT_TRUE(balloon.IsShown());
-    QTRY_VERIFY_WITH_TIMEOUT(!balloon.IsShown(), CBalloonTip::kLifeTimeMs);
+    EXPECT_EVENTUALLY_TRUE(!balloon.IsShown());
     EXPECT_FALSE(Tip()->isVisible());
     // Hidden, not destroyed: it can show again without a new Create.
     balloon.ShowAt(QPoint(300, 300), QStringLiteral("again"));
@@ -86,7 +87,7 @@ TEST_F(BalloonGuiTest, CloseButtonAndHide)
 {
     balloon.Create(&owner);
     balloon.ShowAt(QPoint(300, 300), QStringLiteral("hint"));
-    QTRY_VERIFY(Tip()->isVisible());
+    EXPECT_EVENTUALLY_TRUE(Tip()->isVisible());
     QTest::mouseClick(Tip()->CloseButton(), Qt::LeftButton);
     EXPECT_FALSE(balloon.IsShown());
     EXPECT_FALSE(Tip()->isVisible());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
 #include "tests/ui/ControlsTestSupport.h"
 #include "ui/controls/CImageButton.h"
 #include "ui/controls/CLinkLabel.h"
@@ -48,16 +49,16 @@ TEST_F(ControlsGuiTest, HoverAndPressChangeTheImageButton)
 {
     EXPECT_EQ(Shown(), kNormal);
     QTest::mouseMove(button, QPoint(30, 12));
-    QTRY_COMPARE(Shown(), kHover);
+    EXPECT_EVENTUALLY_EQ(Shown(), kHover);
     QTest::mousePress(button, Qt::LeftButton, {}, QPoint(30, 12));
-    QTRY_COMPARE(Shown(), kPushed);
+    EXPECT_EVENTUALLY_EQ(Shown(), kPushed);
     EXPECT_TRUE(button->IsFocused());
     // Held and dragged out: hover is gone, so neither pushed nor hover shows.
     QTest::mouseMove(button, QPoint(150, 80));
-    QTRY_COMPARE(Shown(), kNormal);
+    EXPECT_EVENTUALLY_EQ(Shown(), kNormal);
     QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(150, 80));
     QTest::mouseMove(&window, QPoint(250, 100));
-    QTRY_COMPARE(Shown(), kNormal);
+    EXPECT_EVENTUALLY_EQ(Shown(), kNormal);
 }
 
 TEST_F(ControlsGuiTest, ClicksAndDoubleClicksReachTheParent)
@@ -93,7 +94,7 @@ TEST_F(ControlsGuiTest, SpaceBarPressesAndClicks)
 {
     QSignalSpy clicks(button, &CControl::clicked);
     button->setFocus();
-    QTRY_VERIFY(button->hasFocus());
+    EXPECT_EVENTUALLY_TRUE(button->hasFocus());
     QTest::keyPress(button, Qt::Key_Space);
     EXPECT_EQ(Shown(), kPushed);
     EXPECT_EQ(clicks.count(), 0);
@@ -107,7 +108,7 @@ TEST_F(ControlsGuiTest, TooltipAppearsOverTheButton)
     QTest::mouseMove(&window, QPoint(250, 100));
     QTest::mouseMove(button, QPoint(30, 12));
     QTest::mouseMove(button, QPoint(31, 12));
-    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 4000);
+    EXPECT_EVENTUALLY_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Add photos"));
 }
 
@@ -119,7 +120,7 @@ TEST_F(ControlsGuiTest, LinkLabelClickOpensThroughTheOpener)
     link->setGeometry(20, 60, 200, 20);
     link->SetCaption(QStringLiteral("team@example.org"));
     link->show();
-    QTRY_VERIFY(link->isVisible());
+    EXPECT_EVENTUALLY_TRUE(link->isVisible());
     EXPECT_EQ(link->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseClick(link, Qt::LeftButton, {}, QPoint(10, 10));
     ASSERT_EQ(opened.size(), 1);

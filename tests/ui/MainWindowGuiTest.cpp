@@ -29,6 +29,7 @@
 #include "page/CPageItem.h"
 #include "page/CPhotoPanel.h"
 #include "page/IPageOwner.h"
+#include "tests/support/Wait.h"
 #include "tests/ui/ControlsTestSupport.h"
 #include "tests/ui/MainWindowTestSupport.h"
 #include "ui/canvas/CImageViewWnd.h"
@@ -259,7 +260,7 @@ TEST_F(MainWindowGuiTest, CommandLineProjectOpensAfterTheWindowIsShown)
     // Quoted, as a file manager passes it.
     CManiDialog &window =
         ShowWindow(&CKestrineProject::Instance(), {QLatin1Char('"') + album + QLatin1Char('"')});
-    QTRY_COMPARE_WITH_TIMEOUT(window.PageList()->GetCount(), 4, 20000);
+    EXPECT_EVENTUALLY_EQ(window.PageList()->GetCount(), 4);
     EXPECT_FALSE(window.Balloon().IsShown());
 }
 
@@ -267,7 +268,7 @@ TEST_F(MainWindowGuiTest, WithoutAProjectOnTheCommandLineTheStartHintPointsAtNew
 {
     CManiDialog &window = ShowWindow(&CKestrineProject::Instance(), {QStringLiteral("nothing.kst")});
     EXPECT_TRUE(window.CommandLineProject().isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(window.Balloon().IsShown(), 2000);
+    EXPECT_EVENTUALLY_TRUE(window.Balloon().IsShown());
     EXPECT_EQ(window.Balloon().Text(), QStringLiteral("Click here to start"));
     QRect newButton;
     ASSERT_TRUE(window.MainToolbar()->GetNewButtonRect(newButton));
@@ -387,7 +388,7 @@ TEST_F(MainWindowGuiTest, SelectedPanelDrivesTheCanvasToolbarAndTheSwapHint)
     EXPECT_EQ(QImageReader(panel->PhotoPath()).size(), QSize(40, 80)) << shown.toStdString();
 
     // The hint gives way to "Ready" at the first idle moment after 3 s.
-    QTRY_COMPARE_WITH_TIMEOUT(window.StatusText(0), QStringLiteral("Ready"), 6000);
+    EXPECT_EVENTUALLY_EQ(window.StatusText(0), QStringLiteral("Ready"));
     EXPECT_GE(log.ShownFor(QStringLiteral("press Alt + left click to swap your photos.")),
               CManiDialog::kSwapHintHoldMs);
 
@@ -542,10 +543,10 @@ TEST_F(MainWindowGuiTest, WindowThatIsNotMaximisedSitsAHundredPixelsInsideTheWor
     const QRect target = window.screen()->availableGeometry().adjusted(100, 100, -100, -100);
 
     window.showNormal();
-    QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry(), target, 3000);
+    EXPECT_EVENTUALLY_EQ(window.frameGeometry(), target);
     // The user cannot give it another size.
     window.setGeometry(10, 10, 300, 200);
-    QTRY_COMPARE_WITH_TIMEOUT(window.frameGeometry(), target, 3000);
+    EXPECT_EVENTUALLY_EQ(window.frameGeometry(), target);
     // The controls follow: the photo list keeps to the right edge.
     const QWidget *photoList = window.PhotoList();
     EXPECT_EQ(photoList->x() + photoList->width(), window.Client()->width());

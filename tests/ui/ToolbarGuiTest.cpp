@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
 #include "tests/ui/ControlsTestSupport.h"
 #include "ui/controls/CDUIToolbar.h"
 #include "ui/controls/CHorizontalBarUI.h"
@@ -60,7 +61,7 @@ protected:
         bar->GetManager().AddListener(&log);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        QTRY_COMPARE(log.Count("windowinit"), 1);
+        ASSERT_EVENTUALLY_EQ(log.Count("windowinit"), 1);
     }
 
     QWidget window;
@@ -104,12 +105,12 @@ TEST_F(ToolbarGuiTest, HoverAndPressChangeTheDrawnButton)
     EXPECT_EQ(colourAt(), CDUIToolbar::kRootBkColor);
 
     QTest::mouseMove(bar, open.center());
-    QTRY_COMPARE(colourAt(), 0xFFB6BDD2u);
+    EXPECT_EVENTUALLY_EQ(colourAt(), 0xFFB6BDD2u);
     QTest::mousePress(bar, Qt::LeftButton, {}, open.center());
-    QTRY_COMPARE(colourAt(), 0xFF8592B5u);
+    EXPECT_EVENTUALLY_EQ(colourAt(), 0xFF8592B5u);
     // Dragged off the button while held: no longer pushed.
     QTest::mouseMove(bar, QPoint(480, 20));
-    QTRY_COMPARE(colourAt(), CDUIToolbar::kRootBkColor);
+    EXPECT_EVENTUALLY_EQ(colourAt(), CDUIToolbar::kRootBkColor);
     QTest::mouseRelease(bar, Qt::LeftButton, {}, QPoint(480, 20));
 }
 
@@ -118,7 +119,7 @@ TEST_F(ToolbarGuiTest, TooltipShowsAfterHoverAndLeavingEndsIt)
     const QPoint open = bar->ButtonRect(61443).center();
     QTest::mouseMove(bar, open);
     QTest::mouseMove(bar, open + QPoint(1, 0));
-    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), 4000);
+    EXPECT_EVENTUALLY_TRUE(QToolTip::isVisible());
     EXPECT_EQ(QToolTip::text(), QStringLiteral("Open exist"));
     auto *hovered = static_cast<CImageTextButtonUI *>(bar->GetManager().GetHoverControl());
     ASSERT_NE(hovered, nullptr);
@@ -126,7 +127,7 @@ TEST_F(ToolbarGuiTest, TooltipShowsAfterHoverAndLeavingEndsIt)
 
     // Out of the toolbar window: the tip goes, the button is no longer hot.
     QTest::mouseMove(&window, QPoint(250, 100));
-    QTRY_VERIFY(!QToolTip::isVisible());
+    EXPECT_EVENTUALLY_TRUE(!QToolTip::isVisible());
     EXPECT_EQ(bar->GetManager().GetHoverControl(), nullptr);
     EXPECT_FALSE(hovered->GetButtonState() & UISTATE_HOT);
 }
@@ -167,7 +168,7 @@ TEST_F(ToolbarGuiTest, ButtonsAreUniqueAndTheNewButtonIsFound)
     // Root inset 2, a separator of 2 and the spacing of 2 before it.
     EXPECT_EQ(rect, QRect(6, 2, 90, 36));
     bar->SetButtonWidth(61441, 120);
-    QTRY_COMPARE(bar->ButtonRect(61441).width(), 120);
+    EXPECT_EVENTUALLY_EQ(bar->ButtonRect(61441).width(), 120);
     EXPECT_EQ(bar->ButtonRect(61443).x(), 6 + 120 + 2);
 
     CDUIToolbar empty;

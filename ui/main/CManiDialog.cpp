@@ -401,7 +401,9 @@ void CManiDialog::SetStatusText(const QString &text, int holdMs)
     if (holdMs > 0) {
         m_statusSetAt.start();
         // The text gives way at the first idle moment after its hold time.
-        QTimer::singleShot(holdMs + 1, this, [this] { RequestIdle(); });
+        // A precise timer: a coarse one may fire early, and the idle moment
+        // then finds the hold not over and nothing comes after it.
+        QTimer::singleShot(holdMs + 1, Qt::PreciseTimer, this, [this] { RequestIdle(); });
     }
 }
 
@@ -634,10 +636,11 @@ void CManiDialog::OnIdle()
     if (m_busy.load())
         return;
     UpdateEnabling();
-    if (m_statusHoldMs > 0) {
-        if (m_statusSetAt.elapsed() > m_statusHoldMs)
-            m_statusHoldMs = 0;
-    } else if (m_statusPane0->text() != QLatin1String("Ready")) {
+    // A held text gives way at the first idle moment after its hold time,
+    // this one included.
+    if (m_statusHoldMs > 0 && m_statusSetAt.elapsed() > m_statusHoldMs)
+        m_statusHoldMs = 0;
+    if (m_statusHoldMs <= 0 && m_statusPane0->text() != QLatin1String("Ready")) {
         m_statusPane0->setText(QStringLiteral("Ready"));
         emit statusTextChanged(m_statusPane0->text());
     }

@@ -1,0 +1,13 @@
+# Fails when a test source uses one of Qt's QTRY_ macros.
+file(GLOB_RECURSE sources ${TESTS_DIR}/*.cpp ${TESTS_DIR}/*.h)
+set(offenders)
+foreach(source IN LISTS sources)
+  file(STRINGS ${source} lines REGEX "QTRY_[A-Z_]+[ \t]*\\(")
+  if(lines)
+    list(APPEND offenders "${source}: ${lines}")
+  endif()
+endforeach()
+if(offenders)
+  list(JOIN offenders "\n" text)
+  message(FATAL_ERROR "QTRY_ macros never fail a GoogleTest test; use tests/support/Wait.h:\n${text}")
+endif()
