@@ -199,7 +199,7 @@ TEST_F(ColourPickerTest, MoreWithTheRealColourDialog)
     CColourPopup *popup = Open();
     ASSERT_NE(popup, nullptr);
     EXPECT_EQ(popup->HotIndex(), kIndexCustom);
-    dialogs_test::WhenModal<QColorDialog>([](QColorDialog *dialog) {
+    const auto answer = dialogs_test::WhenModal<QColorDialog>([](QColorDialog *dialog) {
         EXPECT_EQ(dialog->currentColor(), QColor(0x12, 0x34, 0x56));
         dialog->setCurrentColor(QColor(10, 20, 30));
         dialog->accept();

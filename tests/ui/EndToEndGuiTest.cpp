@@ -182,7 +182,7 @@ protected:
     void Publish(PublishType type, const QString &out)
     {
         SetFolderChooser([out](QWidget *, const QString &) { return out; });
-        dialogs_test::WhenModal<CPropertySheet>([type](CPropertySheet *sheet) {
+        const auto publishSheet = dialogs_test::WhenModal<CPropertySheet>([type](CPropertySheet *sheet) {
             auto *page = qobject_cast<CPublishPage *>(sheet->Page(0));
             ASSERT_NE(page, nullptr);
             QTest::mouseClick(page->LocationButton(), Qt::LeftButton);
@@ -212,7 +212,7 @@ TEST_F(EndToEndTest, ANewUsersFirstAlbum)
 
     // New project: 800 x 600 pixels, a named album in a folder of its own.
     const QString albums = work.path() + QStringLiteral("/albums");
-    dialogs_test::WhenModal<CNewProjectDialog>([&](CNewProjectDialog *dialog) {
+    const auto newProject = dialogs_test::WhenModal<CNewProjectDialog>([&](CNewProjectDialog *dialog) {
         QApplication::processEvents();
         dialog->NameEdit()->setText(QStringLiteral("Summer"));
         dialog->LocationEdit()->setText(albums);
@@ -290,7 +290,7 @@ TEST_F(EndToEndTest, ANewUsersFirstAlbum)
     Settle();
     ClickCanvas(PanelCentre(0));
     ASSERT_EQ(Page()->SelectedPanel(), Page()->Layout().PanelAt(0));
-    dialogs_test::WhenModal<CPropertySheet>([](CPropertySheet *sheet) {
+    const auto imageSheet = dialogs_test::WhenModal<CPropertySheet>([](CPropertySheet *sheet) {
         EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Image Setting"));
         auto *editor = qobject_cast<CImageEditorPage *>(sheet->Page(0));
         ASSERT_NE(editor, nullptr);
@@ -309,7 +309,7 @@ TEST_F(EndToEndTest, ANewUsersFirstAlbum)
     const QPoint note(30, 20);
     ClickCanvas(note);
     ASSERT_EQ(Page()->Widgets().Count(), 1);
-    dialogs_test::WhenModal<CPropertySheet>([](CPropertySheet *sheet) {
+    const auto textSheet = dialogs_test::WhenModal<CPropertySheet>([](CPropertySheet *sheet) {
         auto *text = qobject_cast<CPageText *>(sheet->Page(0));
         ASSERT_NE(text, nullptr);
         text->TextBox()->setPlainText(QStringLiteral("Our summer"));

@@ -207,7 +207,7 @@ TEST_F(ImageEditorTest, CancelLeavesThePhotoUnadjustedAndTheFileClean)
 
 TEST_F(ImageEditorTest, RunsModallyAndReportsOk)
 {
-    dialogs_test::WhenModal<CPropertySheet>([](CPropertySheet *modal) {
+    const auto answer = dialogs_test::WhenModal<CPropertySheet>([](CPropertySheet *modal) {
         EXPECT_EQ(modal->windowTitle(), QStringLiteral("Image Setting"));
         auto *page = qobject_cast<CImageEditorPage *>(modal->Page(0));
         ASSERT_NE(page, nullptr);

@@ -361,16 +361,18 @@ TEST_F(NewProjectDialogTest, BrowsePicksTheLocation)
 TEST_F(NewProjectDialogTest, TheFolderPickerIsTitledPickALocation)
 {
     // The real chooser: Qt's own folder dialog on this desktop.
-    dialogs_test::WhenModal<QFileDialog>([this](QFileDialog *chooser) {
+    const auto chooseFolder = dialogs_test::WhenModal<QFileDialog>([this](QFileDialog *chooser) {
         EXPECT_EQ(chooser->windowTitle(), kPickLocationTitle);
         EXPECT_EQ(chooser->fileMode(), QFileDialog::Directory);
         EXPECT_TRUE(chooser->testOption(QFileDialog::ShowDirsOnly));
         EXPECT_EQ(QDir(chooser->directory()).absolutePath(), QDir(folder.path()).absolutePath());
-        chooser->selectFile(folder.path());
+        // Choose with nothing selected: the folder it shows. (Selecting the
+        // folder by its path would move the dialog to the parent and race
+        // with the listing of it.)
         QMetaObject::invokeMethod(chooser, "accept");
     });
     EXPECT_EQ(PickFolder(dialog.get(), folder.path()), folder.path() + QStringLiteral("/"));
-    dialogs_test::WhenModal<QFileDialog>([](QFileDialog *chooser) { chooser->reject(); });
+    const auto cancelChooser = dialogs_test::WhenModal<QFileDialog>([](QFileDialog *chooser) { chooser->reject(); });
     EXPECT_EQ(PickFolder(dialog.get(), folder.path()), QString());
 }
 

@@ -159,7 +159,7 @@ TEST(ProjectPropertiesSheet, RunsModallyOnTheProject)
     ASSERT_TRUE(project.Create(folder.path() + QStringLiteral("/"), QStringLiteral("Modal")));
     project.SetFrameSize(4);
     CRecordingPrompt prompt;
-    dialogs_test::WhenModal<CPropertySheet>([](CPropertySheet *sheet) {
+    const auto answer = dialogs_test::WhenModal<CPropertySheet>([](CPropertySheet *sheet) {
         EXPECT_EQ(sheet->windowTitle(), QStringLiteral("Project"));
         auto *page = qobject_cast<CProjectPropertiesDialog *>(sheet->Page(0));
         ASSERT_NE(page, nullptr);

@@ -179,7 +179,7 @@ TEST_F(PublishDialogTest, TheMusicDialogOffersMp3Files)
     OpenSheet();
     const QString song = work.path() + QStringLiteral("/song.mp3");
     QFile(song).open(QIODevice::WriteOnly);
-    dialogs_test::WhenModal<QFileDialog>([&](QFileDialog *chooser) {
+    const auto answer = dialogs_test::WhenModal<QFileDialog>([&](QFileDialog *chooser) {
         EXPECT_EQ(chooser->nameFilters(), QStringList{CPublishPage::kMusicFilter});
         EXPECT_EQ(chooser->fileMode(), QFileDialog::ExistingFiles);
         chooser->setDirectory(work.path());
@@ -195,7 +195,7 @@ TEST_F(PublishDialogTest, PublishesHtmlThroughTheSheetAndTheProgressDialog)
     ASSERT_TRUE(QFile::exists(kLibrary)) << "build the tessary target first";
     const QString out = work.path() + QStringLiteral("/out/");
     QDir().mkpath(out);
-    dialogs_test::WhenModal<CPropertySheet>([&](CPropertySheet *modal) {
+    const auto answer = dialogs_test::WhenModal<CPropertySheet>([&](CPropertySheet *modal) {
         EXPECT_EQ(modal->windowTitle(), QStringLiteral("Publish Setting"));
         auto *publish = qobject_cast<CPublishPage *>(modal->Page(0));
         ASSERT_NE(publish, nullptr);
@@ -229,7 +229,7 @@ TEST_F(PublishDialogTest, PublishesHtmlThroughTheSheetAndTheProgressDialog)
 TEST_F(PublishDialogTest, CancellingTheSheetPublishesNothing)
 {
     const QStringList before = QDir(project.PublishLocation()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries);
-    dialogs_test::WhenModal<CPropertySheet>([](CPropertySheet *modal) { modal->reject(); });
+    const auto answer = dialogs_test::WhenModal<CPropertySheet>([](CPropertySheet *modal) { modal->reject(); });
     const PublishOutcome outcome = PublishFromWindow(nullptr, project, pages);
     EXPECT_FALSE(outcome.rendered);
     EXPECT_TRUE(prompt.messages.isEmpty());

@@ -134,7 +134,7 @@ TEST_F(TextSheetTest, AFontThisMachineLacksKeepsItsName)
 TEST_F(TextSheetTest, CancelHandsNothingBack)
 {
     CWTextProperties values = Note();
-    dialogs_test::WhenModal<CPropertySheet>([](CPropertySheet *modal) {
+    const auto answer = dialogs_test::WhenModal<CPropertySheet>([](CPropertySheet *modal) {
         EXPECT_EQ(modal->windowTitle(), QStringLiteral("Text"));
         auto *text = qobject_cast<CPageText *>(modal->Page(0));
         ASSERT_NE(text, nullptr);
@@ -151,7 +151,7 @@ TEST_F(TextSheetTest, TheNotesPropertiesRunTheSheet)
     CWText note;
     note.SetFontSize(37.5);
     note.SetText(QStringLiteral("Type in here"));
-    dialogs_test::WhenModal<CPropertySheet>([](CPropertySheet *modal) {
+    const auto answer = dialogs_test::WhenModal<CPropertySheet>([](CPropertySheet *modal) {
         auto *text = qobject_cast<CPageText *>(modal->Page(0));
         ASSERT_NE(text, nullptr);
         text->TextBox()->setPlainText(QStringLiteral("Hello"));

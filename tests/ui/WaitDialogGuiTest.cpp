@@ -99,7 +99,7 @@ TEST_F(WaitDialogTest, ShowsTheTasksProgress)
     CWaitDialog dialog;
     dialog.AttachTask(&task);
     int seen = -1;
-    dialogs_test::WhenModal<CWaitDialog>([&](CWaitDialog *wait) {
+    const auto answer = dialogs_test::WhenModal<CWaitDialog>([&](CWaitDialog *wait) {
         EXPECT_EQ(wait->windowTitle(), QStringLiteral("Processing"));
         EXPECT_EQ(wait->Label()->GetCaption(), QStringLiteral("Please wait while ..."));
         EXPECT_TRUE(wait->CancelButton()->isEnabled());
@@ -130,7 +130,7 @@ TEST_F(WaitDialogTest, EveryWayOfCancellingStopsTheTask)
         CSteppingTask task(200, 20);
         CWaitDialog dialog;
         dialog.AttachTask(&task);
-        dialogs_test::WhenModal<CWaitDialog>([&](CWaitDialog *wait) {
+        const auto answer = dialogs_test::WhenModal<CWaitDialog>([&](CWaitDialog *wait) {
             QTest::qWait(100);
             way.cancel(wait);
         });
@@ -158,7 +158,7 @@ TEST_F(WaitDialogTest, WithoutCancelAllowedTheKeysDoNothing)
     CWaitDialog dialog;
     dialog.AttachTask(&task);
     dialog.SetCancelAllowed(false);
-    dialogs_test::WhenModal<CWaitDialog>([](CWaitDialog *wait) {
+    const auto answer = dialogs_test::WhenModal<CWaitDialog>([](CWaitDialog *wait) {
         EXPECT_FALSE(wait->CancelButton()->isEnabled());
         QTest::keyClick(wait, Qt::Key_Escape);
         QTest::keyClick(wait, Qt::Key_Return);

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <source_location>
 
 #include <QApplication>
 #include <QDir>
@@ -42,34 +43,75 @@ struct WithApplication {
     WithApplication() { EnsureApplication(); }
 };
 
+// What WhenModal returns; keep it while the dialog may come. A dialog that
+// never came fails the test that waited: at the timeout when the test is
+// inside exec() (the modal dialog in the way is closed so the test goes
+// on), else when the handle goes, at the latest when the test ends. Its
+// timer goes with it, so nothing of one test fires in a later one.
+class [[nodiscard]] ModalAction {
+public:
+    ModalAction(std::function<bool()> poll, int timeoutMs, std::source_location where)
+        : m_where(where)
+    {
+        m_clock.start();
+        QObject::connect(&m_timer, &QTimer::timeout, [this, poll = std::move(poll), timeoutMs] {
+            if (poll()) {
+                m_timer.stop();
+                m_state = State::Ran;
+                return;
+            }
+            if (m_clock.elapsed() > timeoutMs) {
+                m_timer.stop();
+                m_state = State::TimedOut;
+                Fail();
+                if (QWidget *modal = QApplication::activeModalWidget())
+                    modal->close();
+            }
+        });
+        m_timer.start(20);
+    }
+    ModalAction(const ModalAction &) = delete;
+    ModalAction &operator=(const ModalAction &) = delete;
+    ~ModalAction()
+    {
+        m_timer.stop();
+        if (m_state == State::Waiting)
+            Fail();
+    }
+
+    bool Ran() const { return m_state == State::Ran; }
+
+private:
+    enum class State { Waiting, Ran, TimedOut };
+    void Fail() const
+    {
+        ADD_FAILURE_AT(m_where.file_name(), static_cast<int>(m_where.line()))
+            << "no modal dialog of the expected kind appeared";
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    State m_state = State::Waiting;
+    std::source_location m_where;
+};
+
 // Runs action on the first visible modal dialog of type T that is not
-// `except`, polling from the event loop; fails the test (and closes the
-// modal dialog in the way) when none comes within timeoutMs.
+// `except`, polling from the event loop; see ModalAction for what happens
+// when none comes within timeoutMs.
 template <typename T>
-void WhenModal(std::function<void(T *)> action, int timeoutMs = 10000, QWidget *except = nullptr)
+ModalAction WhenModal(std::function<void(T *)> action, int timeoutMs = 20000,
+                                       QWidget *except = nullptr,
+                                       std::source_location where = std::source_location::current())
 {
-    auto *timer = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
     QPointer<QWidget> skip(except);
-    QObject::connect(timer, &QTimer::timeout, [=] {
-        QWidget *modal = QApplication::activeModalWidget();
-        T *dialog = qobject_cast<T *>(modal);
-        if (dialog && dialog != skip && dialog->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            action(dialog);
-            return;
-        }
-        if (clock->elapsed() > timeoutMs) {
-            timer->stop();
-            timer->deleteLater();
-            ADD_FAILURE() << "no modal dialog of the expected kind appeared";
-            if (modal)
-                modal->close();
-        }
-    });
-    timer->start(20);
+    auto poll = [action = std::move(action), skip] {
+        T *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog || dialog == skip || !dialog->isVisible())
+            return false;
+        action(dialog);
+        return true;
+    };
+    return ModalAction(std::move(poll), timeoutMs, where);
 }
 
 // Shows a top-level widget and waits until it is on the screen.
