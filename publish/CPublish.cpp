@@ -158,6 +158,10 @@ int CPublish::MakeViewerFiles()
     } else if (auto work = reinterpret_cast<TessaryWorkFunction>(dlsym(handle, "work"))) {
         result = work(QFile::encodeName(moviePath).constData(), pageWidth, pageHeight,
                       backColour);
+        // The library says nothing when the movie itself cannot be written
+        // (a full disk, a folder taken away meanwhile).
+        if (result != 0)
+            m_libraryError = QStringLiteral("%1 could not write %2").arg(library, moviePath);
     } else {
         m_libraryError = QStringLiteral("%1 has no function work").arg(library);
     }

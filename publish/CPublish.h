@@ -35,7 +35,7 @@ public:
     QString LibraryPath() const;
     // libtessary.so in the program's own folder.
     static QString DefaultLibraryPath();
-    // Why the last MakeViewerFiles returned -1; empty otherwise.
+    // Why the last MakeViewerFiles returned anything but 0; empty otherwise.
     QString LibraryError() const { return m_libraryError; }
 
     // The viewer's document, as WriteSettings saves it.

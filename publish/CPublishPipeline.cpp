@@ -183,6 +183,10 @@ void CPublishPipeline::PublishHtml(const QString &location, const PublishSetting
     const int result = WriteViewerFiles(out, settings, outcome.error);
     if (result == -2)
         ShowMessage(kPublishFailed);
+    else if (result == -1)
+        // A library that could not be called reports nothing itself: without
+        // this the user would be left with images and no book.
+        ShowMessage(kPublishFailed + QLatin1Char('\n') + outcome.error);
     else if (!pagesError.isEmpty())
         ShowMessage(kPublishFailed + QLatin1Char('\n') + pagesError);
     outcome.product = out + QStringLiteral("book.html");

@@ -205,6 +205,23 @@ TEST_F(PublishCommandTest, PagesThatCannotBeWrittenFailTheRun)
         << qPrintable(run.err);
 }
 
+TEST_F(PublishCommandTest, AViewerThatCannotBeWrittenIsToldOnce)
+{
+    // A folder where the movie goes: the viewer library loads but cannot
+    // write it, and the pipeline's "Publish failed!" must not be said twice.
+    ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("HTML/main.swf")));
+    const CommandRun run = Pagora({album + QStringLiteral("Album.kst"), QStringLiteral("--type"),
+                                   QStringLiteral("html"), QStringLiteral("--out"), out});
+    EXPECT_EQ(run.status, 1);
+    const QStringList ours = run.err.split(QLatin1Char('\n'))
+                                 .filter(QRegularExpression(QStringLiteral("^pagora publish: ")));
+    ASSERT_EQ(ours.size(), 1) << qPrintable(run.err);
+    EXPECT_TRUE(ours[0].contains(QStringLiteral("libtessary.so could not write ") + out
+                                 + QStringLiteral("HTML/main.swf")))
+        << qPrintable(run.err);
+    EXPECT_FALSE(run.out.contains(QStringLiteral("Published")));
+}
+
 #ifdef PAGORA_SAMPLE_ALBUM
 TEST_F(PublishCommandTest, TheSampleAlbumPublishesToEveryType)
 {

@@ -285,16 +285,42 @@ TEST_F(PublishPipelineTest, LocationWithoutTrailingSeparatorStillGetsItsSubfolde
     EXPECT_EQ(project.PublishLocation(), albums.path() + QStringLiteral("/Out/"));
 }
 
-TEST_F(PublishPipelineTest, HtmlWithoutTheViewerLibraryKeepsTheImagesAndReportsIncomplete)
+TEST_F(PublishPipelineTest, HtmlWhoseViewerFilesCannotBeMadeKeepsTheImagesAndIsTold)
 {
-    const PublishOutcome outcome =
-        Publish(PublishType::Html, 1, albums.path() + QStringLiteral("/no/libtessary.so"));
-    EXPECT_TRUE(outcome.rendered);
-    EXPECT_FALSE(outcome.complete);
-    EXPECT_TRUE(outcome.error.contains(QStringLiteral("libtessary.so")));
-    EXPECT_TRUE(QFile::exists(location + QStringLiteral("HTML/setting.xml")));
-    // The window says nothing here: the library's absence is not the user's doing.
-    EXPECT_TRUE(prompt.messages.isEmpty());
+    // The library missing, or loaded but unable to write the movie (a folder
+    // stands where main.swf goes): either way no book comes out, and the
+    // user is told why, as the EXE branch tells it.
+    struct Case {
+        const char *name;
+        QString library;
+        bool blockMovie;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"no library", albums.path() + QStringLiteral("/no/libtessary.so"), false,
+         QStringLiteral("cannot load ") + albums.path() + QStringLiteral("/no/libtessary.so")},
+        {"movie not writable", kLibrary, true, QStringLiteral("main.swf")},
+    };
+    const QString html = location + QStringLiteral("HTML/");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QDir(html).removeRecursively();
+        prompt.messages.clear();
+        hook = [&](int) {
+            if (c.blockMovie)
+                QDir().mkpath(html + QStringLiteral("main.swf"));
+        };
+        const PublishOutcome outcome = Publish(PublishType::Html, 1, c.library);
+        EXPECT_TRUE(outcome.rendered);
+        EXPECT_FALSE(outcome.complete);
+        EXPECT_TRUE(outcome.error.contains(c.reason)) << qPrintable(outcome.error);
+        EXPECT_TRUE(QFile::exists(html + QStringLiteral("Images/1.jpg")));
+        EXPECT_TRUE(QFile::exists(html + QStringLiteral("setting.xml")));
+        EXPECT_FALSE(QFile::exists(html + QStringLiteral("book.html")));
+        EXPECT_EQ(prompt.Texts(), QStringList{QStringLiteral("Publish failed!\n") + outcome.error});
+        EXPECT_EQ(prompt.messages.value(0).caption, QStringLiteral("Pagora"));
+        EXPECT_TRUE(opener.opened.isEmpty());
+    }
 }
 
 } // namespace
