@@ -10,8 +10,10 @@
 
 namespace {
 
-// Runs the built program, as a user would.
+// Runs the built program, as a user would. A run ended by a signal is told
+// apart from one that exited, so that a crash can never pass for a refusal.
 struct ProgramRun {
+    bool crashed = false;
     int exitCode = -1;
     QByteArray out;
     QByteArray err;
@@ -26,7 +28,8 @@ ProgramRun Pagora(const QStringList &args)
         ADD_FAILURE() << "pagora did not run: " << process.errorString().toStdString();
         return run;
     }
-    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.crashed = process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = run.crashed ? -1 : process.exitCode();
     run.out = process.readAllStandardOutput();
     run.err = process.readAllStandardError();
     return run;
@@ -102,7 +105,8 @@ TEST(InfoCommand, RefusesWhatIsNotAProject)
     for (const QString &path : {loose, temp.path() + "/missing.kst", temp.path()}) {
         SCOPED_TRACE(path.toStdString());
         const ProgramRun run = Pagora({"info", path});
-        EXPECT_NE(run.exitCode, 0);
+        EXPECT_FALSE(run.crashed) << run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 1);
         EXPECT_TRUE(run.out.isEmpty());
         // One line says why (Qt may add warnings of its own about the
         // environment).
@@ -111,7 +115,15 @@ TEST(InfoCommand, RefusesWhatIsNotAProject)
             reasons += line.startsWith("pagora info: ") ? 1 : 0;
         EXPECT_EQ(reasons, 1) << run.err.toStdString();
     }
-    EXPECT_EQ(Pagora({"info"}).exitCode, 2);
+
+    // A wrong number of arguments.
+    for (const QStringList &args : {QStringList{"info"}, QStringList{"info", loose, loose}}) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const ProgramRun run = Pagora(args);
+        EXPECT_FALSE(run.crashed) << run.err.toStdString();
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_TRUE(run.out.isEmpty());
+    }
 }
 
 TEST(InfoCommand, TheSampleAlbumIsAProject)
