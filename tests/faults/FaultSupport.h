@@ -8,13 +8,18 @@
 // switched for the time of the operation). The full folder is a small tmpfs
 // filled to the brim where the system lets the test mount one; elsewhere a
 // file-size limit on this process stands in for it (SIGXFSZ ignored, so a
-// write past the limit fails instead of killing the process). Neither case
-// is ever skipped.
+// write past the limit fails instead of killing the process). The tmpfs
+// case is skipped, with the reason, where mounting is refused; the
+// file-size limit case runs everywhere.
 
+#include <errno.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <string>
 
 #include <QByteArray>
 #include <QDir>
@@ -224,21 +229,22 @@ class CFullFolder {
 public:
     enum class Kind { Tmpfs, FileSizeLimit };
 
-    // Asks for a tmpfs; falls back to the file-size limit where mounting is
-    // not allowed.
-    explicit CFullFolder(Kind wanted)
+    // A tmpfs is mounted for Kind::Tmpfs; where that is refused the folder
+    // is unusable and Unavailable() says why.
+    explicit CFullFolder(Kind kind)
+        : m_kind(kind)
     {
         EXPECT_TRUE(m_root.isValid());
         m_path = m_root.path() + QStringLiteral("/full/");
         QDir().mkpath(m_path);
-        if (wanted == Kind::Tmpfs
-            && ::mount("pagora-faults", QFile::encodeName(m_path).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
-                       "size=512k,mode=0755")
-                   == 0) {
-            m_kind = Kind::Tmpfs;
-            m_mounted = true;
-        } else {
-            m_kind = Kind::FileSizeLimit;
+        if (kind == Kind::Tmpfs) {
+            m_mounted = ::mount("pagora-faults", QFile::encodeName(m_path).constData(), "tmpfs",
+                                MS_NOSUID | MS_NODEV, "size=512k,mode=0755")
+                        == 0;
+            const int error = errno;
+            if (!m_mounted)
+                m_unavailable = std::string("mounting a tmpfs was refused: ") + std::strerror(error)
+                                + (error == EPERM ? " (mounting needs CAP_SYS_ADMIN)" : "");
         }
     }
     ~CFullFolder()
@@ -250,8 +256,8 @@ public:
     CFullFolder(const CFullFolder &) = delete;
     CFullFolder &operator=(const CFullFolder &) = delete;
 
-    Kind kind() const { return m_kind; }
-    const char *Describe() const { return m_kind == Kind::Tmpfs ? "a full tmpfs" : "a file-size limit"; }
+    // Why this kind of full folder cannot be made here; empty when it can.
+    const std::string &Unavailable() const { return m_unavailable; }
     // Ends with '/'.
     const QString &Path() const { return m_path; }
 
@@ -295,8 +301,9 @@ public:
 private:
     QTemporaryDir m_root;
     QString m_path;
-    Kind m_kind = Kind::FileSizeLimit;
+    Kind m_kind;
     bool m_mounted = false;
+    std::string m_unavailable;
     QString m_filler;
     bool m_limited = false;
     struct rlimit m_oldLimit {};

@@ -3,7 +3,6 @@
 // project file keeps its last saved content, the photos stay, and a save
 // goes through once there is room again.
 
-#include <iostream>
 #include <iterator>
 #include <memory>
 #include <ostream>
@@ -139,7 +138,8 @@ void PrintTo(CFullFolder::Kind kind, std::ostream *out)
 TEST_P(FullFolder, SaveOnAFullDiskFailsKeepsTheFileAndSucceedsOnceThereIsRoom)
 {
     CFullFolder full(GetParam());
-    std::cout << "[ note     ] the disk is full through " << full.Describe() << "\n";
+    if (!full.Unavailable().empty())
+        GTEST_SKIP() << full.Unavailable();
     const QString file = WriteAlbum(full.Path(), QStringLiteral("Trip"), 12, 4);
     Album album(file);
     ASSERT_TRUE(album.ok);
@@ -167,6 +167,8 @@ TEST_P(FullFolder, SaveOnAFullDiskFailsKeepsTheFileAndSucceedsOnceThereIsRoom)
 TEST_P(FullFolder, PublishingOntoAFullDiskIsReportedAndLeavesTheProjectAlone)
 {
     CFullFolder full(GetParam());
+    if (!full.Unavailable().empty())
+        GTEST_SKIP() << full.Unavailable();
     const QString file = WriteAlbum(dir.path(), QStringLiteral("Trip"), 3, 4);
     for (const PublishType type : {PublishType::Plain, PublishType::Html, PublishType::Exe}) {
         SCOPED_TRACE(TypeName(type));
