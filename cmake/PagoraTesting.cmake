@@ -15,6 +15,9 @@ function(pagora_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
+  # One way of printing Qt values in failures for every source of a test.
+  target_link_libraries(${T_NAME} PRIVATE Qt6::Core)
+  target_compile_options(${T_NAME} PRIVATE -include ${CMAKE_SOURCE_DIR}/tests/support/QtPrinters.h)
   target_compile_definitions(${T_NAME} PRIVATE
     PAGORA_TEST_DATA="${PAGORA_TEST_DATA}"
     PAGORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"

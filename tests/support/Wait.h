@@ -13,22 +13,11 @@
 // Qt's QTRY_ macros are not used here: inside a GoogleTest test they
 // return without recording a failure.
 
-#include <ostream>
-
-#include <QRect>
-#include <QString>
+#include <QCoreApplication>
+#include <QMetaObject>
 #include <QTest>
 
 #include <gtest/gtest.h>
-
-// What a failed comparison prints for the values waited on.
-inline void PrintTo(const QString &text, std::ostream *out) { *out << '"' << text.toStdString() << '"'; }
-inline void PrintTo(const QPoint &point, std::ostream *out) { *out << '(' << point.x() << ", " << point.y() << ')'; }
-inline void PrintTo(const QSize &size, std::ostream *out) { *out << size.width() << " x " << size.height(); }
-inline void PrintTo(const QRect &rect, std::ostream *out)
-{
-    *out << rect.width() << " x " << rect.height() << " at (" << rect.x() << ", " << rect.y() << ')';
-}
 
 namespace test_wait {
 
@@ -40,6 +29,22 @@ template <typename Condition>
 bool WaitFor(Condition condition, int timeoutMs = kHangMs)
 {
     return QTest::qWaitFor([&]() -> bool { return static_cast<bool>(condition()); }, timeoutMs);
+}
+
+// Runs the work queued on the event loop now (posted events and zero-time
+// timers, which run in the order they were queued), and what that work
+// queues in turn, `rounds` deep: a marker queued last has run once all
+// before it have. Says whether the markers ran.
+inline bool RunQueuedWork(int rounds = 3)
+{
+    for (int round = 0; round < rounds; ++round) {
+        bool ran = false;
+        QMetaObject::invokeMethod(QCoreApplication::instance(), [&ran] { ran = true; },
+                                  Qt::QueuedConnection);
+        if (!WaitFor([&ran] { return ran; }))
+            return false;
+    }
+    return true;
 }
 
 } // namespace test_wait
