@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
 #include "tests/ui/ControlsTestSupport.h"
 #include "ui/controls/CImageButton.h"
 #include "ui/controls/CImagePanel.h"
@@ -60,7 +61,7 @@ TEST(AboutGuiTest, ScreenshotWithTheSkin)
     about.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
     QTest::mouseMove(about.WebLink(), QPoint(10, 5));
-    QTest::qWait(100);
+    ASSERT_TRUE(test_wait::RunQueuedWork());
     const QImage shot = about.grab().toImage();
     controls_test::SaveArtifact(shot, QStringLiteral("about.png"));
     // The band shows the logo, not the grey background.

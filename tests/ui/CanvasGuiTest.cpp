@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "page/CWText.h"
+#include "tests/support/Wait.h"
 #include "tests/ui/CanvasTestSupport.h"
 
 using namespace editing_test;
@@ -363,7 +364,7 @@ TEST_F(CanvasFixture, AComposedPageWithThreePhotosAndANoteLooksRight)
     QTest::mouseClick(ui.canvas, Qt::LeftButton, {}, QPoint(230, 440));
     QTest::mouseClick(ui.canvas, Qt::LeftButton, {}, QPoint(100, 100)); // select panel 0
     ui.photos->SetCurSel(2);
-    QTest::qWait(100);
+    ASSERT_TRUE(test_wait::RunQueuedWork());
 
     const QImage canvas = ui.canvas->grab().toImage();
     SaveArtifact(canvas, QStringLiteral("editing_composed_page.png"));

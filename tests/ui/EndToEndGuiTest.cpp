@@ -29,6 +29,7 @@
 #include "page/CPhotoPanel.h"
 #include "page/CWText.h"
 #include "publish/IResultOpener.h"
+#include "tests/support/Wait.h"
 #include "ui/canvas/CImageViewWnd.h"
 #include "ui/controls/CDUIToolbar.h"
 #include "ui/controls/CImageButton.h"
@@ -130,7 +131,8 @@ protected:
         Settle();
     }
 
-    static void Settle(int ms = 80) { QTest::qWait(ms); }
+    // Lets the work a command queued run: the idle pass, posted updates.
+    static void Settle() { ASSERT_TRUE(test_wait::RunQueuedWork()); }
 
     void ClickToolbar(CDUIToolbar *bar, unsigned id)
     {
@@ -162,13 +164,13 @@ protected:
         std::unique_ptr<QMimeData> data(window->PhotoList()->CreateDragData());
         ASSERT_TRUE(data);
         ASSERT_TRUE(Canvas()->DropAt(data.get(), PanelCentre(panel)));
-        Settle(30);
+        Settle();
     }
 
     void ClickCanvas(const QPoint &point)
     {
         QTest::mouseClick(Canvas(), Qt::LeftButton, Qt::NoModifier, point);
-        Settle(30);
+        Settle();
     }
 
     std::vector<PanelState> PanelsOf(const CPageItem *page) const

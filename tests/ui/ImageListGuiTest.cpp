@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
 #include "tests/ui/CanvasTestSupport.h"
 
 using namespace editing_test;
@@ -41,9 +42,9 @@ TEST(ImageListGuiTest, ARealMouseDragMovesTheFirstPhotoOntoTheThird)
     QTimer::singleShot(5000, viewport, [&] { QTest::keyClick(viewport, Qt::Key_Escape); });
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
     QTest::mouseMove(viewport, from + QPoint(0, 30));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return released; }, 6000));
-    QTest::qWait(50);
-    EXPECT_EQ(list->GetTexts(), (QStringList{photos[1], photos[2], photos[0], photos[3]}));
+    EXPECT_EVENTUALLY_TRUE(released);
+    // The drop ends once the drag loop has returned.
+    EXPECT_EVENTUALLY_EQ(list->GetTexts(), (QStringList{photos[1], photos[2], photos[0], photos[3]}));
     EXPECT_EQ(list->GetCurSel(), 2);
     EXPECT_FALSE(list->IsPressed());
 }

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
 #include "tests/ui/CanvasTestSupport.h"
 #include "ui/lists/CPhotoImporter.h"
 
@@ -362,7 +363,8 @@ TEST_F(ImageListFixture, DroppedFilesWithoutAnOpenProjectAddNothing)
     auto data = std::make_unique<QMimeData>();
     data->setUrls({QUrl::fromLocalFile(paths[0])});
     EXPECT_TRUE(list.DropAt(data.get(), QPoint(10, 10)));
-    QTest::qWait(50);
+    // The refusal is told once the drop has been handled; nothing came in.
+    EXPECT_EVENTUALLY_EQ(prompt.Texts(), QStringList{QString::fromLatin1(CPhotoImporter::kNoProjectMessage)});
+    ASSERT_TRUE(test_wait::RunQueuedWork());
     EXPECT_EQ(list.GetCount(), 0);
-    EXPECT_EQ(prompt.Texts(), QStringList{QString::fromLatin1(CPhotoImporter::kNoProjectMessage)});
 }

@@ -68,12 +68,14 @@ protected:
         m_window = std::make_unique<CManiDialog>(project, commandLine);
         m_window->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        // In its place, with the start hint (when wanted) posted and shown.
+        EXPECT_EVENTUALLY_TRUE(m_window->IsPlaced());
         Settle();
         return *m_window;
     }
 
-    // Lets posted work and the idle pass run.
-    static void Settle(int ms = 50) { QTest::qWait(ms); }
+    // Lets the work a command queued run: the idle pass, posted updates.
+    static void Settle() { ASSERT_TRUE(test_wait::RunQueuedWork()); }
     // "Add photos" copies its photos in while the window keeps running.
     static bool ImportFinished(const CManiDialog &window)
     {
@@ -238,7 +240,6 @@ TEST_F(MainWindowGuiTest, OpenOnAWorkerThreadFillsBothListsWithoutTouchingWidget
     EXPECT_TRUE(warnings.Messages().isEmpty()) << warnings.Messages().join(u'\n').toStdString();
     EXPECT_TRUE(m_prompt.Texts().isEmpty()) << m_prompt.Texts().join(u'|').toStdString();
 
-    QTest::qWait(CManiDialog::kMaximiseCheckMs + 100);
     controls_test::SaveArtifact(window.screen()->grabWindow(0).toImage(),
                                 QStringLiteral("main_window_album.png"));
 

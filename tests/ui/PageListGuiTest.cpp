@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
 #include "tests/ui/CanvasTestSupport.h"
 
 using namespace editing_test;
@@ -161,9 +162,9 @@ TEST_F(PageListFixture, ARealMouseDragReordersPages)
     QTimer::singleShot(5000, viewport, [&] { QTest::keyClick(viewport, Qt::Key_Escape); });
     QTest::mousePress(viewport, Qt::LeftButton, {}, from);
     QTest::mouseMove(viewport, from - QPoint(0, 30));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dropped; }, 6000));
-    QTest::qWait(50);
-    EXPECT_EQ(ui.pages->GetTexts(), (QStringList{before[2], before[0], before[1]}));
+    EXPECT_EVENTUALLY_TRUE(dropped);
+    // The drop ends once the drag loop has returned.
+    EXPECT_EVENTUALLY_EQ(ui.pages->GetTexts(), (QStringList{before[2], before[0], before[1]}));
     EXPECT_EQ(ui.pages->GetCurSel(), 0);
 }
 
@@ -183,7 +184,7 @@ TEST_F(PageListFixture, RightClickOpensTheLayoutMenuOnlyOverAnEntry)
     ui.pages->SetCurSel(0);
     QTest::mouseClick(ui.pages->viewport(), Qt::RightButton, {},
                       QPoint(40, 2 * CImageListBox::kItemHeight + 40));
-    QTest::qWait(200);
+    ASSERT_TRUE(test_wait::RunQueuedWork());
     EXPECT_EQ(shown, 0);
     EXPECT_EQ(ui.pages->GetCurSel(), 0);
 
@@ -223,7 +224,7 @@ TEST_F(PageListFixture, ALayoutCommandAppliesToTheSelectedPageAndBecomesTheLastS
 TEST_F(PageListFixture, PageChangesReachTheMainWindowThroughTheEventLoop)
 {
     AddPages(1);
-    QTest::qWait(20); // what adding the page posted
+    ASSERT_TRUE(test_wait::RunQueuedWork()); // what adding the page posted
     QSignalSpy changed(ui.pages, &CPageListBox::pageChanged);
     ui.pages->PostPageChanged();
     EXPECT_EQ(changed.count(), 0); // posted, not sent

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/Wait.h"
 #include "tests/ui/ControlsTestSupport.h"
 #include "ui/splash/CScreenSplash.h"
 
@@ -25,7 +26,7 @@ TEST(SplashGuiTest, WithoutItsImageItShowsNothingAndStillCloses)
     EXPECT_EQ(splash.exec(), QDialog::Accepted);
     const qint64 took = clock.elapsed();
     EXPECT_GT(took, CScreenSplash::kLifeMs);
-    EXPECT_LT(took, CScreenSplash::kLifeMs + 1500);
+    EXPECT_LT(took, CScreenSplash::kLifeMs + test_wait::kHangMs); // only a hang
 }
 
 TEST(SplashGuiTest, TakesTheImageSizeCentredOnTheScreen)

@@ -16,6 +16,7 @@
 #include "app/CApplicationConfig.h"
 #include "app/CLayout.h"
 #include "app/base/CRecordingPrompt.h"
+#include "tests/support/Wait.h"
 #include "tests/ui/ControlsTestSupport.h"
 #include "tests/ui/MainWindowTestSupport.h"
 #include "ui/controls/CImageButton.h"
@@ -120,7 +121,7 @@ TEST_F(StartupGuiTest, MissingSkinModuleStillOpensAWorkingWindow)
     CManiDialog *window = app.MainWindow();
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    QTest::qWait(50);
+    ASSERT_TRUE(test_wait::RunQueuedWork());
     // The buttons work without their images.
     CImageButton *addPage = window->Button(mainwin::IDC_ADD_PAGE);
     ASSERT_NE(addPage, nullptr);

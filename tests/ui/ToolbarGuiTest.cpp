@@ -176,7 +176,7 @@ TEST_F(ToolbarGuiTest, ButtonsAreUniqueAndTheNewButtonIsFound)
     // A toolbar that is never shown never reports its first layout.
     NotifyLog hiddenLog;
     empty.GetManager().AddListener(&hiddenLog);
-    QTest::qWait(50);
+    ASSERT_TRUE(test_wait::RunQueuedWork());
     EXPECT_EQ(hiddenLog.Count("windowinit"), 0);
     // Nor does the shown one report it twice.
     bar->resize(400, 40);
@@ -222,7 +222,7 @@ TEST(ToolbarScreenshotTest, MainAndCanvasToolbarsWithTheSkin)
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     QTest::mouseMove(&main, main.ButtonRect(61443).center());
-    QTest::qWait(100);
+    ASSERT_TRUE(test_wait::RunQueuedWork());
     const QImage shot = window.grab().toImage();
     controls_test::SaveArtifact(shot, QStringLiteral("toolbars.png"));
     // The icons were drawn: the New button is not just the bar's grey.

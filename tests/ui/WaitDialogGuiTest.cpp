@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "publish/CTaskableThread.h"
+#include "tests/support/Wait.h"
 #include "ui/controls/CImageButton.h"
 #include "ui/controls/CLabelPanel.h"
 #include "ui/dialogs/CWaitDialog.h"
@@ -41,6 +43,11 @@ public:
     void Run() override
     {
         for (int i = 0; i < m_steps && !cancel.load(); ++i) {
+            // Held before a step the test has not let through yet.
+            while (i >= allowedSteps.load() && !cancel.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (cancel.load())
+                break;
             std::this_thread::sleep_for(std::chrono::milliseconds(m_stepMs));
             percent.store((i + 1) * 100 / m_steps);
         }
@@ -52,6 +59,8 @@ public:
     std::atomic<bool> finished{false};
     std::atomic<bool> stoppedEarly{false};
     std::atomic<int> percent{0};
+    // How many steps the task may take; a test holds it part way.
+    std::atomic<int> allowedSteps{std::numeric_limits<int>::max()};
     int polls = 0;
 
 private:
@@ -95,7 +104,8 @@ TEST_F(WaitDialogTest, ATaskDoneBeforeTheFirstTickClosesWithOkWithinAPoll)
 TEST_F(WaitDialogTest, ShowsTheTasksProgress)
 {
     dialogs_test::LoadSkinModule();
-    CSteppingTask task(10, 200);
+    CSteppingTask task(10, 20);
+    task.allowedSteps = 5;
     CWaitDialog dialog;
     dialog.AttachTask(&task);
     int seen = -1;
@@ -103,15 +113,16 @@ TEST_F(WaitDialogTest, ShowsTheTasksProgress)
         EXPECT_EQ(wait->windowTitle(), QStringLiteral("Processing"));
         EXPECT_EQ(wait->Label()->GetCaption(), QStringLiteral("Please wait while ..."));
         EXPECT_TRUE(wait->CancelButton()->isEnabled());
-        // Half way through, the bar shows where the task is.
-        QTest::qWait(1000);
+        // Held half way through: the bar shows where the task is.
+        EXPECT_EVENTUALLY_EQ(wait->ProgressBar()->value(), 50);
         seen = wait->ProgressBar()->value();
         dialogs_test::SaveScreenshot(wait, QStringLiteral("wait_dialog.png"));
+        // It keeps asking while the task is held.
+        EXPECT_EVENTUALLY_TRUE(task.polls > 2);
+        task.allowedSteps = 10;
     });
     EXPECT_EQ(dialog.exec(), QDialog::Accepted);
-    EXPECT_GT(seen, 0);
-    EXPECT_LT(seen, 100);
-    EXPECT_GT(task.polls, 2);
+    EXPECT_EQ(seen, 50);
 }
 
 TEST_F(WaitDialogTest, EveryWayOfCancellingStopsTheTask)
@@ -127,11 +138,13 @@ TEST_F(WaitDialogTest, EveryWayOfCancellingStopsTheTask)
     };
     for (const Way &way : ways) {
         SCOPED_TRACE(way.name);
-        CSteppingTask task(200, 20);
+        // Held after its first step: cancelled while it runs, never after.
+        CSteppingTask task(10, 20);
+        task.allowedSteps = 1;
         CWaitDialog dialog;
         dialog.AttachTask(&task);
         const auto answer = dialogs_test::WhenModal<CWaitDialog>([&](CWaitDialog *wait) {
-            QTest::qWait(100);
+            EXPECT_EVENTUALLY_TRUE(task.percent.load() > 0);
             way.cancel(wait);
         });
         EXPECT_EQ(dialog.exec(), QDialog::Rejected);

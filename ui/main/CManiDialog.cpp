@@ -551,6 +551,7 @@ void CManiDialog::showEvent(QShowEvent *event)
             // Placing a window by hand counts as restoring it; it stays maximised.
             setWindowState(windowState() | Qt::WindowMaximized);
         }
+        m_placed = true;
         if (m_startHintWanted) {
             m_startHintWanted = false;
             QCoreApplication::postEvent(this, new QEvent(StartHintEventType()));

@@ -143,6 +143,9 @@ public:
     bool IsBusy() const { return m_busy.load(); }
     // Photos chosen with "Add photos" are still being copied in.
     bool IsImporting() const { return !m_importer.isNull(); }
+    // The window has taken its place on the screen after it was first shown
+    // (kMaximiseCheckMs later); the start hint is posted then.
+    bool IsPlaced() const { return m_placed; }
 
     // Where the dialogs of a command come from; tests replace them.
     struct Choosers {
@@ -275,4 +278,5 @@ private:
     bool m_idlePending = false;
     bool m_exiting = false;
     bool m_startHintWanted = false;
+    bool m_placed = false;
 };
