@@ -52,6 +52,14 @@ public:
         }
         if (onExport)
             onExport(index);
+        // Held: until two pages have been in flight at once, a page waits
+        // for another thread to take one (a worker that renders one page at
+        // a time keeps it waiting until the bound, and the overlap stays 1).
+        for (auto start = std::chrono::steady_clock::now(); holdUntilOverlap.load() && maxInFlight.load() < 2;) {
+            if (std::chrono::steady_clock::now() - start > 20s)
+                holdUntilOverlap.store(false);
+            std::this_thread::sleep_for(1ms);
+        }
         // Long enough for the other threads to take pages of their own.
         std::this_thread::sleep_for(2ms);
         {
@@ -66,6 +74,7 @@ public:
     void ReleaseExportBitmap() override { ++released; }
 
     std::function<void(int)> onExport;
+    std::atomic<bool> holdUntilOverlap{false};
     std::vector<std::atomic<bool>> busy;
     std::atomic<bool> slotMisused{false};
     std::atomic<int> inFlight{0};
@@ -84,6 +93,7 @@ TEST(ParallelPublishTest, EveryPageIsWrittenOnceAndProgressRisesTo100)
     constexpr int kPages = 37;
     CSlottedPages pages(kPages, 4);
     CPublishWorker worker(&pages, 4);
+    pages.holdUntilOverlap = true;
     std::mutex seenMutex;
     std::vector<int> seen;
     std::atomic<bool> polling{true};

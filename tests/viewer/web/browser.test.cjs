@@ -169,12 +169,16 @@ describe('browser viewer', () => {
     };
     await drag(box.x + box.width * 0.85, box.x + box.width * 0.2, 12);
     assert.deepEqual(await shownPages(page), [6, 7]);
-    await page.waitForTimeout(100); // no flick: the page settles back
+    await page.waitForSelector('#book:not([data-busy])');
+    // A short drag whose pointer comes to rest before letting go is no
+    // flick (the rest is the gesture itself, longer than a flick's 100 ms):
+    // the page settles back.
     await page.mouse.move(box.x + box.width * 0.85, y);
     await page.mouse.down();
     await page.mouse.move(box.x + box.width * 0.8, y, { steps: 4 });
     await page.waitForTimeout(150);
     await page.mouse.up();
+    await page.waitForSelector('#book:not([data-busy])');
     assert.deepEqual(await shownPages(page), [6, 7]);
     await drag(box.x + box.width * 0.15, box.x + box.width * 0.8, 12);
     assert.deepEqual(await shownPages(page), [4, 5]);
