@@ -192,7 +192,9 @@ void CPublishPipeline::PublishHtml(const QString &location, const PublishSetting
     outcome.product = out + QStringLiteral("book.html");
     outcome.complete = result == 0 && outcome.error.isEmpty();
     // The modern viewer opens in any browser; index.html stays for the old one.
-    if (settings.autoOpen && IsExistingFile(outcome.product))
+    // Without the viewer files of this run, a book.html there is an older
+    // publish's: not shown as this one.
+    if (settings.autoOpen && result == 0 && IsExistingFile(outcome.product))
         m_opener.OpenResult(outcome.product, outcome.product);
 }
 

@@ -295,17 +295,26 @@ TEST_F(PublishPipelineTest, HtmlWhoseViewerFilesCannotBeMadeKeepsTheImagesAndIsT
         QString library;
         bool blockMovie;
         QString reason;
+        bool earlierBook = false; // a book.html of an earlier publish is there
     };
     const Case cases[] = {
         {"no library", albums.path() + QStringLiteral("/no/libtessary.so"), false,
          QStringLiteral("cannot load ") + albums.path() + QStringLiteral("/no/libtessary.so")},
         {"movie not writable", kLibrary, true, QStringLiteral("main.swf")},
+        {"an earlier book left", albums.path() + QStringLiteral("/no/libtessary.so"), false,
+         QStringLiteral("libtessary.so"), true},
     };
     const QString html = location + QStringLiteral("HTML/");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QDir(html).removeRecursively();
         prompt.messages.clear();
+        opener.opened.clear();
+        if (c.earlierBook) {
+            QDir().mkpath(html);
+            QFile earlier(html + QStringLiteral("book.html"));
+            ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        }
         hook = [&](int) {
             if (c.blockMovie)
                 QDir().mkpath(html + QStringLiteral("main.swf"));
@@ -316,9 +325,10 @@ TEST_F(PublishPipelineTest, HtmlWhoseViewerFilesCannotBeMadeKeepsTheImagesAndIsT
         EXPECT_TRUE(outcome.error.contains(c.reason)) << qPrintable(outcome.error);
         EXPECT_TRUE(QFile::exists(html + QStringLiteral("Images/1.jpg")));
         EXPECT_TRUE(QFile::exists(html + QStringLiteral("setting.xml")));
-        EXPECT_FALSE(QFile::exists(html + QStringLiteral("book.html")));
+        EXPECT_EQ(QFile::exists(html + QStringLiteral("book.html")), c.earlierBook);
         EXPECT_EQ(prompt.Texts(), QStringList{QStringLiteral("Publish failed!\n") + outcome.error});
         EXPECT_EQ(prompt.messages.value(0).caption, QStringLiteral("Pagora"));
+        // Nothing is shown, an earlier book neither.
         EXPECT_TRUE(opener.opened.isEmpty());
     }
 }

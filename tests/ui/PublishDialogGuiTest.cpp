@@ -237,25 +237,33 @@ TEST_F(PublishDialogTest, CancellingTheSheetPublishesNothing)
     EXPECT_EQ(QDir(project.PublishLocation()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), before);
 }
 
-TEST_F(PublishDialogTest, AnExeThatCannotBeMadeIsTold)
+TEST_F(PublishDialogTest, ABookThatCannotBeMadeIsTold)
 {
+    // Without the viewer library neither an EXE nor the HTML viewer files
+    // can be made: the window says so, and shows nothing.
     WindowPublishSeams seams;
     seams.opener = &opener;
     seams.libraryPath = work.path() + QStringLiteral("/missing/libtessary.so");
     seams.tempFolder = temp.path();
     SetWindowPublishSeams(seams);
-    PublishSettings settings;
-    settings.type = PublishType::Exe;
-    settings.location = project.PublishLocation();
-    const PublishOutcome outcome = RunWindowPublish(nullptr, project, pages, settings);
-    EXPECT_TRUE(outcome.rendered);
-    EXPECT_FALSE(outcome.complete);
-    ASSERT_EQ(prompt.messages.size(), 1);
-    EXPECT_TRUE(prompt.messages[0].text.startsWith(QStringLiteral("Publish failed!")));
-    EXPECT_FALSE(QFile::exists(project.PublishLocation() + QStringLiteral("Orvane.exe")));
-    EXPECT_TRUE(opener.opened.isEmpty());
-    // Nothing of the run is left in the temporary folder.
-    EXPECT_TRUE(QDir(temp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    for (PublishType type : {PublishType::Exe, PublishType::Html}) {
+        SCOPED_TRACE(int(type));
+        prompt.messages.clear();
+        PublishSettings settings;
+        settings.type = type;
+        settings.location = project.PublishLocation();
+        const PublishOutcome outcome = RunWindowPublish(nullptr, project, pages, settings);
+        EXPECT_TRUE(outcome.rendered);
+        EXPECT_FALSE(outcome.complete);
+        ASSERT_EQ(prompt.messages.size(), 1);
+        EXPECT_EQ(prompt.messages[0].text, QStringLiteral("Publish failed!\n") + outcome.error);
+        EXPECT_TRUE(outcome.error.contains(QStringLiteral("libtessary.so"))) << qPrintable(outcome.error);
+        EXPECT_FALSE(QFile::exists(project.PublishLocation() + QStringLiteral("Orvane.exe")));
+        EXPECT_FALSE(QFile::exists(project.PublishLocation() + QStringLiteral("HTML/book.html")));
+        EXPECT_TRUE(opener.opened.isEmpty());
+        // Nothing of the run is left in the temporary folder.
+        EXPECT_TRUE(QDir(temp.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    }
 }
 
 } // namespace
