@@ -10,7 +10,6 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include "app/CKestrineProject.h"
 #include "page/CBitmapHolder.h"
 #include "page/CImageCache.h"
 #include "page/CPageItem.h"
@@ -399,23 +398,22 @@ bool CPageRenderer::ExportPageTo(CPageItem &page, const QString &path, int forma
     return ExportPageInto(page, path, format, ExportBitmap());
 }
 
-bool CPageRenderer::ExportPage(CPageItem &page) { return ExportPageAt(page, page.ListIndex() + 1); }
-
-bool CPageRenderer::ExportPageAt(CPageItem &page, int position)
+bool CPageRenderer::ExportPage(CPageItem &page, const QString &folder, int format)
 {
-    return ExportPageAt(page, position, ExportBitmap());
+    return ExportPageAt(page, folder, format, page.ListIndex() + 1, ExportBitmap());
 }
 
-bool CPageRenderer::ExportPageAt(CPageItem &page, int position, CBitmapHolder &bitmap)
+QString CPageRenderer::PageImagePath(const QString &folder, int position, int format)
 {
-    const CKestrineProject *project = page.Project();
-    if (!project || position < 1)
+    QString path = folder;
+    EnsureTrailingSeparator(path);
+    return path + QStringLiteral("Images/") + QString::number(position) + ExtensionOf(format);
+}
+
+bool CPageRenderer::ExportPageAt(CPageItem &page, const QString &folder, int format, int position,
+                                 CBitmapHolder &bitmap)
+{
+    if (folder.isEmpty() || position < 1)
         return false;
-    QString folder = project->PublishLocation();
-    if (folder.isEmpty())
-        return false;
-    EnsureTrailingSeparator(folder);
-    const int format = project->PublishImageFormat();
-    const QString path = folder + QStringLiteral("Images/") + QString::number(position) + ExtensionOf(format);
-    return ExportPageInto(page, path, format, bitmap);
+    return ExportPageInto(page, PageImagePath(folder, position, format), format, bitmap);
 }

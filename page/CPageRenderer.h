@@ -50,20 +50,22 @@ public:
 
     // Makes the export bitmap page-sized (reused when it already is).
     static void PrepareExportBitmap(const CPageItem &page);
-    // Renders page into the export bitmap and writes it as the project's
-    // publish location + "Images/" + the page's 1-based list position + the
-    // extension of the project's image format. False when nothing was
-    // written.
-    static bool ExportPage(CPageItem &page);
-    // The same with the page's 1-based position given (the publish worker
-    // takes the page order before it starts).
-    static bool ExportPageAt(CPageItem &page, int position);
+    // Renders page into the export bitmap and writes it as folder +
+    // "Images/" + the page's 1-based list position + the extension of
+    // format. False when nothing was written.
+    static bool ExportPage(CPageItem &page, const QString &folder, int format);
     // The same into a given file with a given format code.
     static bool ExportPageTo(CPageItem &page, const QString &path, int format);
-    // PrepareExportBitmap and ExportPageAt with a bitmap of the caller's, so
-    // that several publish workers can render pages of their own at once.
+    // PrepareExportBitmap and ExportPage with a bitmap of the caller's and
+    // the page's 1-based position given (the publish worker takes the page
+    // order before it starts), so that several publish workers can render
+    // pages of their own at once.
     static void PrepareExportBitmap(const CPageItem &page, CBitmapHolder &bitmap);
-    static bool ExportPageAt(CPageItem &page, int position, CBitmapHolder &bitmap);
+    static bool ExportPageAt(CPageItem &page, const QString &folder, int format, int position,
+                             CBitmapHolder &bitmap);
+    // The file ExportPageAt writes: folder (a '/' is added when it has none)
+    // + "Images/" + position + ExtensionOf(format).
+    static QString PageImagePath(const QString &folder, int position, int format);
     // Renders page at page size into image (which must be page-sized).
     static void RenderExport(CPageItem &page, QImage &image);
 

@@ -54,7 +54,7 @@ class CFakePages final : public IPageExporter {
 public:
     explicit CFakePages(int count) : m_count(count) {}
     int PageCount() const override { return m_count; }
-    bool ExportPage(int index) override
+    bool ExportPage(int index, const PageOutput &) override
     {
         if (onExport)
             onExport(index);
@@ -140,7 +140,7 @@ TEST(PublishWorkerTest, ReportsProgressAsTheTruncatedShareOfPagesDone)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pages);
         CFakePages pages(c.pages);
-        CPublishWorker worker(&pages);
+        CPublishWorker worker(&pages, {});
         std::vector<int> seen;
         pages.onExport = [&](int) {
             TaskProgress record;
@@ -163,7 +163,7 @@ TEST(PublishWorkerTest, CancelDuringTheFirstPageFinishesThatPageOnly)
 {
     CFakePages pages(3);
     pages.holdFirst = true;
-    CPublishWorker worker(&pages);
+    CPublishWorker worker(&pages, {});
     TaskProgress record;
     ASSERT_TRUE(worker.Start());
     WaitFor(pages.firstEntered);
@@ -184,7 +184,7 @@ TEST(PublishWorkerTest, NoPagesFinishesAtOnceWithoutProgress)
     CFakePages empty(0);
     for (IPageExporter *pages : {static_cast<IPageExporter *>(&empty),
                                  static_cast<IPageExporter *>(nullptr)}) {
-        CPublishWorker worker(pages);
+        CPublishWorker worker(pages, {});
         worker.Run();
         TaskProgress record;
         EXPECT_TRUE(worker.QueryStatus(&record));
@@ -198,7 +198,7 @@ TEST(PublishWorkerTest, AFailedPageDoesNotStopTheRunButIsCounted)
 {
     CFakePages pages(3);
     pages.failing = 1;
-    CPublishWorker worker(&pages);
+    CPublishWorker worker(&pages, {});
     worker.Run();
     EXPECT_EQ(pages.exported, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(worker.FailedPages(), 1);
