@@ -9,10 +9,12 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "app/base/ThreadHandOff.h"
 #include "publish/CPublishWorker.h"
 #include "publish/CTaskableThread.h"
 #include "publish/IPageExporter.h"
@@ -109,21 +111,49 @@ TEST(TaskableThreadTest, StatesFollowTheThreadFromStartToEnd)
     EXPECT_EQ(task.GetState(), kTaskEnded);
 }
 
-TEST(TaskableThreadTest, StopWaitsForRunWhileTheCallersEventsKeepFlowing)
+// Stop waits on the user-interface thread without delivering its events (a
+// window must not be re-entered while it stops a task), yet work the task
+// hands to that thread meanwhile runs, so the stop cannot deadlock.
+TEST(TaskableThreadTest, StopDeliversNoEventsButRunsWorkHandedToTheInterfaceThread)
 {
     int argc = 1;
     char name[] = "test";
     char *argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
+    handoff::Prepare();
 
-    CGatedTask task;
+    class CAskingTask final : public CTaskableThread {
+    public:
+        ~CAskingTask() override { Stop(); }
+        bool QueryStatus(TaskProgress *) override { return !IsRunning(); }
+        void Run() override
+        {
+            entered.store(true);
+            gate.Wait();
+            // As a message box from a publish worker does.
+            handoff::RunBlocking([this] { answeredOn = QThread::currentThread(); });
+        }
+        Gate gate;
+        std::atomic<bool> entered{false};
+        QThread *answeredOn = nullptr;
+    } task;
+
+    bool delivered = false;
+    QTimer::singleShot(0, &app, [&delivered] { delivered = true; });
     ASSERT_TRUE(task.Start());
     WaitFor(task.entered);
-    // Only an event delivered during Stop() can let the task end.
-    QTimer::singleShot(20, [&task] { task.gate.Open(); });
+    std::thread opener([&task] {
+        std::this_thread::sleep_for(20ms);
+        task.gate.Open();
+    });
     task.Stop();
+    opener.join();
     EXPECT_FALSE(task.IsRunning());
     EXPECT_EQ(task.GetState(), kTaskEnded);
+    EXPECT_EQ(task.answeredOn, app.thread());
+    EXPECT_FALSE(delivered) << "Stop delivered the caller's events";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(delivered) << "the timer event was not pending";
 }
 
 TEST(PublishWorkerTest, ReportsProgressAsTheTruncatedShareOfPagesDone)

@@ -24,7 +24,7 @@
 #include "ui/lists/DragFormats.h"
 #include "ui/lumbric/CPaintManager.h"
 #include "ui/lumbric/CRenderEngine.h"
-#include "ui/main/ThreadHandOff.h"
+#include "app/base/ThreadHandOff.h"
 
 namespace {
 
@@ -110,7 +110,6 @@ void DrawFitted(QPainter *dc, const QRect &rect, const QImage &image)
 CImageListBox::CImageListBox(QWidget *parent)
     : QAbstractScrollArea(parent)
     , m_swapFormat(dragformat::kSwapItemIndex)
-    , m_project(&CKestrineProject::Instance())
     , m_token(std::make_unique<CDragToken>(this, dragformat::ObjectKind::ListBox))
     , m_pool(std::make_unique<QThreadPool>())
 {

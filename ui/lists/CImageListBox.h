@@ -92,7 +92,8 @@ public:
 
     int GetControlId() const { return m_controlId; }
     void SetControlId(int id) { m_controlId = id; }
-    // The project dropped files are imported into (default: the program's).
+    // The project dropped files are imported into, handed down by the window;
+    // without one dropped files are refused. Not owned.
     void SetProject(CKestrineProject *project) { m_project = project; }
     CKestrineProject *Project() const { return m_project; }
 
