@@ -48,7 +48,7 @@ struct AlbumFixture {
     AlbumFixture()
     {
         project.Create(dir.path(), QStringLiteral("Bench"));
-        project.SetPublishImageFormat(CBitmapHolder::kJpeg);
+        out = project.PublishLocation();
         QStringList photos;
         for (int i = 0; i < kPhotos; ++i) {
             const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
@@ -85,6 +85,7 @@ struct AlbumFixture {
 
     QTemporaryDir dir;
     CKestrineProject project;
+    QString out; // where the pages are written
     CPlainPageOwner owner;
     std::vector<std::unique_ptr<CPageItem>> pages;
 };
@@ -102,7 +103,7 @@ void ExportAlbum(benchmark::State &state)
     for (auto _ : state) {
         for (const auto &page : album.pages) {
             CPageRenderer::PrepareExportBitmap(*page);
-            failed += CPageRenderer::ExportPage(*page) ? 0 : 1;
+            failed += CPageRenderer::ExportPage(*page, album.out, CBitmapHolder::kJpeg) ? 0 : 1;
         }
         CPageRenderer::ExportBitmap().Release();
     }

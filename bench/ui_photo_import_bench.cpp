@@ -28,6 +28,7 @@
 #include "app/CKestrineProject.h"
 #include "ui/lists/CImageListBox.h"
 #include "ui/lists/CPhotoImporter.h"
+#include "ui/lists/CThumbnailPool.h"
 
 namespace {
 
@@ -186,7 +187,7 @@ void BM_Thumbnail12MP(benchmark::State &state)
 {
     const QString photo = CachedPhotos().front();
     for (auto _ : state)
-        benchmark::DoNotOptimize(CImageListBox::MakeThumbnail(photo, QSize(180, 110)));
+        benchmark::DoNotOptimize(CThumbnailPool::MakeThumbnail(photo, QSize(180, 110)));
 }
 BENCHMARK(BM_Thumbnail12MP)->Unit(benchmark::kMillisecond);
 

@@ -17,7 +17,7 @@
 #include <QString>
 
 #include "page/CImageCache.h"
-#include "ui/lists/CImageListBox.h"
+#include "ui/lists/CThumbnailPool.h"
 
 namespace {
 
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     cache.Clear();
 
-    const QImage thumbnail = CImageListBox::MakeThumbnail(path, kThumbnailBox);
+    const QImage thumbnail = CThumbnailPool::MakeThumbnail(path, kThumbnailBox);
     Check(thumbnail.isNull() || thumbnail.size() == kThumbnailBox);
 
     QFile::remove(path);

@@ -10,7 +10,6 @@
 #include <QImageReader>
 #include <QPainter>
 
-#include "app/CKestrineProject.h"
 #include "page/CBitmapHolder.h"
 #include "page/CImageCache.h"
 #include "page/CPageItem.h"
@@ -91,19 +90,23 @@ void DrawSelectionMarks(QPainter &painter, const CPageItem &page, const QSize &a
     }
 }
 
-// The export's photo, decoded from the file (not the image cache, which
-// belongs to the user-interface thread), and how far it is reduced from the
-// file's pixels.
-struct ExportPhoto {
-    QImage image;
-    double scale = 1.0;
-};
+// The canvas draws photos from the image cache, which belongs to the
+// user-interface thread.
+PanelPhoto CanvasPhoto(CPhotoPanel &panel, const FloatRect &)
+{
+    const QImage *photo = CImageCache::Instance().Get(panel.PhotoPath());
+    return {photo ? *photo : QImage(), 1.0};
+}
 
+// The export decodes its photo from the file (not the image cache, which
+// belongs to the user-interface thread) and says how far it is reduced from
+// the file's pixels.
+//
 // A JPEG much larger than its panel is decoded at the smallest of the
 // decoder's 1/2, 1/4 and 1/8 scales that still has at least the panel's
 // pixels across the source part: a fraction of the cost of a full decode and
 // of smoothing down from it, with the same crop and the same look.
-ExportPhoto LoadExportPhoto(CPhotoPanel &panel, const FloatRect &r)
+PanelPhoto ExportPhoto(CPhotoPanel &panel, const FloatRect &r)
 {
     const QString path = panel.PhotoPath();
     QImageReader reader(path);
@@ -135,6 +138,22 @@ ExportPhoto LoadExportPhoto(CPhotoPanel &panel, const FloatRect &r)
     return {CImageCache::LoadPhoto(path), 1.0};
 }
 
+// What follows a redraw of the canvas cache, once the paint is done: the
+// cache becomes the page's snapshot file (the cache is used directly from
+// then on only when that was written) and its thumbnail, and the image cache
+// lets go of photos no panel of the page shows.
+void StoreCanvasSnapshot(CPageItem &page, CBitmapHolder &cache)
+{
+    if (cache.IsValid())
+        page.SetUseCanvasDirectly(cache.SaveToFile(page.Path(), CBitmapHolder::kBmp));
+    CPageRenderer::RefreshThumbnail(page, cache.Image());
+    QStringList inUse;
+    for (const std::unique_ptr<CPhotoPanel> &panel : page.Layout().Panels())
+        if (panel && !panel->PhotoPath().isEmpty())
+            inUse.append(panel->PhotoPath());
+    CImageCache::Instance().Prune(inUse);
+}
+
 QSize CanvasClientSize(const CPageItem &page)
 {
     const IWidgetCanvas *canvas = page.Canvas();
@@ -155,6 +174,61 @@ CBitmapHolder &CPageRenderer::ExportBitmap()
     return holder;
 }
 
+void CPageRenderer::DrawPage(QPainter &painter, CPageItem &page, const QSize &area, const PhotoSource &photos,
+                             DrawTarget target, const DrawScope &scope)
+{
+    const bool canvas = target == DrawTarget::Canvas;
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    if (canvas)
+        painter.setRenderHint(QPainter::TextAntialiasing, true);
+    if (scope.background)
+        painter.fillRect(QRect(QPoint(0, 0), area), Opaque(page.BackgroundColor()));
+    DrawFrame(painter, area, page);
+
+    for (const std::unique_ptr<CPhotoPanel> &slot : page.Layout().Panels()) {
+        CPhotoPanel *panel = slot.get();
+        if (!panel || (scope.onlyPanel && panel != scope.onlyPanel))
+            continue;
+        if (!canvas && panel->PhotoPath().isEmpty())
+            continue;
+        const FloatRect r = panel->PanelRect(page.FrameSize(), page.PannelMargin(), area.width(), area.height());
+        if (!panel->PhotoPath().isEmpty()) {
+            const PanelPhoto photo = photos(*panel, r);
+            if (!photo.image.isNull()) {
+                painter.save();
+                panel->DrawPhoto(painter, r, photo.image, page.BackgroundColor(), page.PannelMargin(),
+                                 canvas ? PhotoDrawVariant::Screen : PhotoDrawVariant::Export, photo.scale);
+                painter.restore();
+            } else {
+                // Unreadable now: the panel lets the photo go (the canvas
+                // shows its placeholder at once). The photo reference count
+                // is process-wide and pages may be exported on several
+                // threads.
+                static std::mutex referenceMutex;
+                std::lock_guard lock(referenceMutex);
+                panel->SetPhoto(QString());
+            }
+        }
+        if (!canvas)
+            continue;
+        if (panel->PhotoPath().isEmpty())
+            DrawEmptyPanel(painter, r, QStringLiteral("Drag and Drop photo here"));
+        DrawPanelBorder(painter, r);
+    }
+
+    if (canvas)
+        return;
+    // Widgets are drawn at page scale from copies, so the page's own widgets
+    // keep their canvas geometry exactly and the canvas is not touched from
+    // the publish worker.
+    const std::vector<std::unique_ptr<CWidget>> widgets = page.Widgets().CloneAll();
+    for (const std::unique_ptr<CWidget> &widget : widgets) {
+        widget->Rescale(page.PageSize(), page.PageSize());
+        widget->SetHideSelection(true);
+        widget->Draw(&painter);
+    }
+}
+
 void CPageRenderer::RenderToCanvas(CPageItem &page, QPainter *device, const QRect &client)
 {
     if (!device)
@@ -168,9 +242,8 @@ void CPageRenderer::RenderToCanvas(CPageItem &page, QPainter *device, const QRec
 
     CBitmapHolder &cache = CanvasCache();
     const bool fits = cache.IsValid() && cache.Size() == area;
-    if (fits && page.UseCanvasDirectly()) {
-        device->drawImage(client.topLeft(), cache.Image());
-    } else {
+    const bool redraw = !fits || !page.UseCanvasDirectly();
+    if (redraw) {
         page.SetUseCanvasDirectly(false);
         bool everyPanel = false;
         if (!fits) {
@@ -180,64 +253,28 @@ void CPageRenderer::RenderToCanvas(CPageItem &page, QPainter *device, const QRec
             page.Widgets().RescaleAll(page.PageSize(), area);
         }
 
-        QStringList inUse;
-        {
-            QPainter painter(&cache.Image());
-            painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-            painter.setRenderHint(QPainter::TextAntialiasing, true);
-            if (page.LayoutChanged() || page.SettingsChanged()) {
-                painter.fillRect(QRect(QPoint(0, 0), area), Opaque(page.BackgroundColor()));
-                page.SetLayoutChanged(false);
-                page.SetSettingsChanged(false);
-            }
-            DrawFrame(painter, area, page);
-
-            // While a photo is dropped, panned or erased only its panel
-            // changes; the cache keeps the others.
-            const CPhotoPanel *selected = page.SelectedPanel();
-            const bool onlySelected = selected && !everyPanel
-                                      && (page.IsDropping() || page.IsPanning() || page.IsEraseArmed());
-            for (const std::unique_ptr<CPhotoPanel> &slot : page.Layout().Panels()) {
-                CPhotoPanel *panel = slot.get();
-                if (!panel)
-                    continue;
-                if (onlySelected && panel != selected) {
-                    if (!panel->PhotoPath().isEmpty())
-                        inUse.append(panel->PhotoPath());
-                    continue;
-                }
-                const FloatRect r = panel->PanelRect(page.FrameSize(), page.PannelMargin(), area.width(),
-                                                     area.height());
-                if (!panel->PhotoPath().isEmpty()) {
-                    const QImage *photo = CImageCache::Instance().Get(panel->PhotoPath());
-                    if (photo && !photo->isNull()) {
-                        panel->DrawPhoto(painter, r, *photo, page.BackgroundColor(), page.PannelMargin(),
-                                         PhotoDrawVariant::Screen);
-                        inUse.append(panel->PhotoPath());
-                    } else {
-                        // Unreadable now: the panel lets the photo go and
-                        // shows its placeholder at once.
-                        panel->SetPhoto(QString());
-                    }
-                }
-                if (panel->PhotoPath().isEmpty())
-                    DrawEmptyPanel(painter, r, QStringLiteral("Drag and Drop photo here"));
-                DrawPanelBorder(painter, r);
-            }
-        }
-        device->drawImage(client.topLeft(), cache.Image());
-
-        if (cache.IsValid())
-            page.SetUseCanvasDirectly(cache.SaveToFile(page.Path(), CBitmapHolder::kBmp));
-        RefreshThumbnail(page, cache.Image());
-        CImageCache::Instance().Prune(inUse);
+        DrawScope scope;
+        scope.background = page.LayoutChanged() || page.SettingsChanged();
+        page.SetLayoutChanged(false);
+        page.SetSettingsChanged(false);
+        // While a photo is dropped, panned or erased only its panel changes;
+        // the cache keeps the others.
+        const CPhotoPanel *selected = page.SelectedPanel();
+        if (selected && !everyPanel && (page.IsDropping() || page.IsPanning() || page.IsEraseArmed()))
+            scope.onlyPanel = selected;
+        QPainter painter(&cache.Image());
+        DrawPage(painter, page, area, CanvasPhoto, DrawTarget::Canvas, scope);
     }
+    device->drawImage(client.topLeft(), cache.Image());
 
     device->save();
     device->translate(client.topLeft());
     DrawSelectionMarks(*device, page, area);
     page.Widgets().DrawAll(device);
     device->restore();
+
+    if (redraw)
+        StoreCanvasSnapshot(page, cache);
 }
 
 void CPageRenderer::RenderPlaceholders(const CPageItem &page, QPainter *device, const QRect &rect)
@@ -309,42 +346,8 @@ void CPageRenderer::PrepareExportBitmap(const CPageItem &page, CBitmapHolder &bi
 
 void CPageRenderer::RenderExport(CPageItem &page, QImage &image)
 {
-    const QSize area = image.size();
     QPainter painter(&image);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.fillRect(QRect(QPoint(0, 0), area), Opaque(page.BackgroundColor()));
-    DrawFrame(painter, area, page);
-
-    for (const std::unique_ptr<CPhotoPanel> &slot : page.Layout().Panels()) {
-        CPhotoPanel *panel = slot.get();
-        if (!panel || panel->PhotoPath().isEmpty())
-            continue;
-        const FloatRect r = panel->PanelRect(page.FrameSize(), page.PannelMargin(), area.width(), area.height());
-        const ExportPhoto loaded = LoadExportPhoto(*panel, r);
-        const QImage &photo = loaded.image;
-        if (photo.isNull()) {
-            // The photo reference count is process-wide and pages may be
-            // exported on several threads.
-            static std::mutex referenceMutex;
-            std::lock_guard lock(referenceMutex);
-            panel->SetPhoto(QString());
-            continue;
-        }
-        painter.save();
-        panel->DrawPhoto(painter, r, photo, page.BackgroundColor(), page.PannelMargin(), PhotoDrawVariant::Export,
-                         loaded.scale);
-        painter.restore();
-    }
-
-    // Widgets are drawn at page scale from copies, so the page's own widgets
-    // keep their canvas geometry exactly and the canvas is not touched from
-    // the publish worker.
-    const std::vector<std::unique_ptr<CWidget>> widgets = page.Widgets().CloneAll();
-    for (const std::unique_ptr<CWidget> &widget : widgets) {
-        widget->Rescale(page.PageSize(), page.PageSize());
-        widget->SetHideSelection(true);
-        widget->Draw(&painter);
-    }
+    DrawPage(painter, page, image.size(), ExportPhoto, DrawTarget::Export);
 }
 
 QString CPageRenderer::ExtensionOf(int format)
@@ -399,23 +402,22 @@ bool CPageRenderer::ExportPageTo(CPageItem &page, const QString &path, int forma
     return ExportPageInto(page, path, format, ExportBitmap());
 }
 
-bool CPageRenderer::ExportPage(CPageItem &page) { return ExportPageAt(page, page.ListIndex() + 1); }
-
-bool CPageRenderer::ExportPageAt(CPageItem &page, int position)
+bool CPageRenderer::ExportPage(CPageItem &page, const QString &folder, int format)
 {
-    return ExportPageAt(page, position, ExportBitmap());
+    return ExportPageAt(page, folder, format, page.ListIndex() + 1, ExportBitmap());
 }
 
-bool CPageRenderer::ExportPageAt(CPageItem &page, int position, CBitmapHolder &bitmap)
+QString CPageRenderer::PageImagePath(const QString &folder, int position, int format)
 {
-    const CKestrineProject *project = page.Project();
-    if (!project || position < 1)
+    QString path = folder;
+    EnsureTrailingSeparator(path);
+    return path + QStringLiteral("Images/") + QString::number(position) + ExtensionOf(format);
+}
+
+bool CPageRenderer::ExportPageAt(CPageItem &page, const QString &folder, int format, int position,
+                                 CBitmapHolder &bitmap)
+{
+    if (folder.isEmpty() || position < 1)
         return false;
-    QString folder = project->PublishLocation();
-    if (folder.isEmpty())
-        return false;
-    EnsureTrailingSeparator(folder);
-    const int format = project->PublishImageFormat();
-    const QString path = folder + QStringLiteral("Images/") + QString::number(position) + ExtensionOf(format);
-    return ExportPageInto(page, path, format, bitmap);
+    return ExportPageInto(page, PageImagePath(folder, position, format), format, bitmap);
 }

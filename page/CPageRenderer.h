@@ -4,13 +4,18 @@
 // rendering whenever it can), as placeholders for the thumbnail of a page
 // not shown yet, as thumbnails for the page list, and at page size into the
 // export bitmap and an image file for publishing. Screen and export share
-// one drawing path (background, frame, panels, widgets); they differ only in
-// the area size, where photos come from and the panel's draw variant.
+// one drawing function, DrawPage (background, frame, panels, widgets); they
+// differ only in the area size, where photos come from and the target. The
+// canvas and the export wrap it: the canvas with its cache, and with the
+// snapshot file, thumbnail and image-cache pruning once the paint is done;
+// the export with the image file it writes. DrawPage itself writes nothing.
 //
 // The canvas cache and the export bitmap are process-wide holders. Screen
 // rendering, thumbnails and the canvas cache belong to the user-interface
 // thread; PrepareExportBitmap and ExportPage run on the publish worker while
 // the window waits.
+
+#include <functional>
 
 #include <QImage>
 #include <QRect>
@@ -19,7 +24,34 @@
 
 class CBitmapHolder;
 class CPageItem;
+class CPhotoPanel;
 class QPainter;
+struct FloatRect;
+
+// What a page is drawn for. The canvas shows empty panels as drop targets
+// and every panel's border, and keeps the page's widgets out of the drawing
+// (the window draws them live over it); the export draws photos only and
+// the widgets at page scale.
+enum class DrawTarget { Canvas, Export };
+
+// A panel's photo as DrawPage gets it: the pixels and how far they are
+// reduced from the file's (1 for the full photo). A null image means the
+// photo cannot be read; the panel then lets it go.
+struct PanelPhoto {
+    QImage image;
+    double scale = 1.0;
+};
+// Where DrawPage takes the photo of a panel drawn into rect from.
+using PhotoSource = std::function<PanelPhoto(CPhotoPanel &panel, const FloatRect &rect)>;
+
+// How much of the page one DrawPage call draws. The canvas cache keeps its
+// earlier drawing where nothing changed: the background only after a change
+// of layout or settings, and only the selected panel while a photo is
+// dropped, panned or erased.
+struct DrawScope {
+    bool background = true;
+    const CPhotoPanel *onlyPanel = nullptr; // null: every panel
+};
 
 class CPageRenderer {
 public:
@@ -29,10 +61,17 @@ public:
     // One page at page size while publishing.
     static CBitmapHolder &ExportBitmap();
 
+    // Draws page into the area (at the painter's origin) for target, taking
+    // photos from photos; panels whose photo cannot be read let it go. The
+    // export target runs on publish workers, each with a page of its own.
+    static void DrawPage(QPainter &painter, CPageItem &page, const QSize &area, const PhotoSource &photos,
+                         DrawTarget target, const DrawScope &scope = {});
+
     // Paints page on device (the canvas window's double buffer) over client,
     // copying the canvas cache when nothing changed and redrawing (all
     // panels, or only the selected one while dropping, panning or erasing)
-    // otherwise. A redraw rewrites the snapshot file and the thumbnail.
+    // otherwise. After the paint, a redraw rewrites the snapshot file and the
+    // thumbnail and lets the image cache drop photos no panel shows.
     static void RenderToCanvas(CPageItem &page, QPainter *device, const QRect &client);
 
     // The page's layout with every panel as an empty placeholder, drawn into
@@ -50,20 +89,22 @@ public:
 
     // Makes the export bitmap page-sized (reused when it already is).
     static void PrepareExportBitmap(const CPageItem &page);
-    // Renders page into the export bitmap and writes it as the project's
-    // publish location + "Images/" + the page's 1-based list position + the
-    // extension of the project's image format. False when nothing was
-    // written.
-    static bool ExportPage(CPageItem &page);
-    // The same with the page's 1-based position given (the publish worker
-    // takes the page order before it starts).
-    static bool ExportPageAt(CPageItem &page, int position);
+    // Renders page into the export bitmap and writes it as folder +
+    // "Images/" + the page's 1-based list position + the extension of
+    // format. False when nothing was written.
+    static bool ExportPage(CPageItem &page, const QString &folder, int format);
     // The same into a given file with a given format code.
     static bool ExportPageTo(CPageItem &page, const QString &path, int format);
-    // PrepareExportBitmap and ExportPageAt with a bitmap of the caller's, so
-    // that several publish workers can render pages of their own at once.
+    // PrepareExportBitmap and ExportPage with a bitmap of the caller's and
+    // the page's 1-based position given (the publish worker takes the page
+    // order before it starts), so that several publish workers can render
+    // pages of their own at once.
     static void PrepareExportBitmap(const CPageItem &page, CBitmapHolder &bitmap);
-    static bool ExportPageAt(CPageItem &page, int position, CBitmapHolder &bitmap);
+    static bool ExportPageAt(CPageItem &page, const QString &folder, int format, int position,
+                             CBitmapHolder &bitmap);
+    // The file ExportPageAt writes: folder (a '/' is added when it has none)
+    // + "Images/" + position + ExtensionOf(format).
+    static QString PageImagePath(const QString &folder, int position, int format);
     // Renders page at page size into image (which must be page-sized).
     static void RenderExport(CPageItem &page, QImage &image);
 

@@ -23,12 +23,9 @@ namespace {
 
 const QString kPublishFailed = QStringLiteral("Publish failed!");
 
-// The image format code the JPEG-only viewers read.
-constexpr int kJpegFormat = 3;
-
 } // namespace
 
-CPublishPipeline::CPublishPipeline(CKestrineProject &project, IPageExporter &pages,
+CPublishPipeline::CPublishPipeline(const CKestrineProject &project, IPageExporter &pages,
                                    ITaskRunner &runner, IResultOpener &opener)
     : m_project(project)
     , m_pages(pages)
@@ -66,18 +63,7 @@ PublishOutcome CPublishPipeline::Publish(const PublishSettings &settings)
         return outcome;
     }
 
-    // What the publish dialog stores when it is closed with OK.
-    if (!settings.location.isEmpty())
-        m_project.SetPublishLocation(settings.location);
-    m_project.SetPublishImageFormat(settings.type == PublishType::Plain ? settings.plainFormat
-                                                                 : kJpegFormat);
-
-    QString location = m_project.PublishLocation();
-    EnsureTrailingSeparator(location);
-    // Pointing the project at the output folders for the rendering is no
-    // change of the user's.
-    const bool locationChanged = location != m_project.PublishLocation();
-    const bool wasModified = m_project.IsModified();
+    const QString location = PublishFolderOf(settings, m_project);
     if (location.isEmpty()) {
         outcome.error = QStringLiteral("no publish location is set");
         ShowMessage(kPublishFailed);
@@ -95,9 +81,6 @@ PublishOutcome CPublishPipeline::Publish(const PublishSettings &settings)
         PublishPlain(location, settings, outcome);
         break;
     }
-    m_project.SetPublishLocation(location);
-    if (!locationChanged)
-        m_project.SetModified(wasModified);
 
     if (!outcome.rendered)
         ShowMessage(kPublishFailed);
@@ -106,10 +89,10 @@ PublishOutcome CPublishPipeline::Publish(const PublishSettings &settings)
     return outcome;
 }
 
-bool CPublishPipeline::RenderTo(const QString &folder, PublishOutcome &outcome)
+bool CPublishPipeline::RenderTo(const QString &folder, const PublishSettings &settings,
+                                PublishOutcome &outcome)
 {
-    m_project.SetPublishLocation(folder);
-    CPublishWorker worker(&m_pages);
+    CPublishWorker worker(&m_pages, PageOutput{folder, PageFormatOf(settings)});
     TaskProgress record;
     m_runner.RunTask(worker, record);
     outcome.rendered = record.finished && !record.cancelRequested;
@@ -176,7 +159,7 @@ void CPublishPipeline::PublishHtml(const QString &location, const PublishSetting
                                    PublishOutcome &outcome)
 {
     const QString out = location + QStringLiteral("HTML/");
-    if (!RenderTo(out, outcome))
+    if (!RenderTo(out, settings, outcome))
         return;
     const QString pagesError = PagesNotWritten(outcome);
 
@@ -210,7 +193,7 @@ void CPublishPipeline::PublishExe(const QString &location, const PublishSettings
 
     bool packed = false;
     const QString exe = location + QStringLiteral("Orvane.exe");
-    if (RenderTo(staging, outcome)) {
+    if (RenderTo(staging, settings, outcome)) {
         if (!PagesNotWritten(outcome).isEmpty()) {
             // A book with pages missing is not packed over the last good one.
         } else if (archive.isEmpty()) {
@@ -229,7 +212,6 @@ void CPublishPipeline::PublishExe(const QString &location, const PublishSettings
     if (packed) {
         outcome.product = exe;
         outcome.complete = outcome.error.isEmpty();
-        m_project.SetPublishLocation(location);
         m_opener.OpenResult(location, exe);
     } else if (outcome.rendered) {
         // Rendering went through but no viewer program came out of it: say so
@@ -242,7 +224,7 @@ void CPublishPipeline::PublishPlain(const QString &location, const PublishSettin
                                     PublishOutcome &outcome)
 {
     const QString out = location + QStringLiteral("Plain/");
-    if (!RenderTo(out, outcome))
+    if (!RenderTo(out, settings, outcome))
         return;
     if (const QString error = PagesNotWritten(outcome); !error.isEmpty())
         ShowMessage(kPublishFailed + QLatin1Char('\n') + error);

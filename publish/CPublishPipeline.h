@@ -9,8 +9,9 @@
 //   EXE    <location>Orvane.exe, the Windows viewer with the book packed in
 //   PLAIN  <location>Plain/Images/n.<ext>
 //
-// The renderer writes pages below the project's publish location, so the run
-// points the project there for the time of the rendering and sets it back.
+// The output folder and page format are handed to the page exporter as
+// values; a run reads the project (its page size, and its publish location
+// when the settings name none) and never changes it.
 // An EXE publish assembles the book in a staging folder in the temporary
 // folder and packs it through a temporary archive; both are removed whatever
 // happens.
@@ -38,7 +39,7 @@ struct PublishOutcome {
 
 class CPublishPipeline {
 public:
-    CPublishPipeline(CKestrineProject &project, IPageExporter &pages, ITaskRunner &runner,
+    CPublishPipeline(const CKestrineProject &project, IPageExporter &pages, ITaskRunner &runner,
                      IResultOpener &opener);
 
     // Runs the whole publish. Shows "Publish failed!" where a user must be told.
@@ -55,7 +56,8 @@ public:
     static QString NewTemporaryArchive(const QString &temp);
 
 private:
-    bool RenderTo(const QString &folder, PublishOutcome &outcome);
+    // Renders every page below folder in the run's page format.
+    bool RenderTo(const QString &folder, const PublishSettings &settings, PublishOutcome &outcome);
     // Why pages of a finished rendering are missing (a full or read-only
     // disk), or empty when every page was written.
     QString PagesNotWritten(const PublishOutcome &outcome) const;
@@ -70,7 +72,7 @@ private:
     void PublishPlain(const QString &location, const PublishSettings &settings,
                       PublishOutcome &outcome);
 
-    CKestrineProject &m_project;
+    const CKestrineProject &m_project;
     IPageExporter &m_pages;
     ITaskRunner &m_runner;
     IResultOpener &m_opener;

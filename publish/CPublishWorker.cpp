@@ -4,10 +4,9 @@
 #include <thread>
 #include <vector>
 
-#include "publish/IPageExporter.h"
-
-CPublishWorker::CPublishWorker(IPageExporter *pages, int threads)
+CPublishWorker::CPublishWorker(IPageExporter *pages, const PageOutput &output, int threads)
     : m_pages(pages)
+    , m_output(output)
     , m_threads(threads > 0 ? threads : DefaultThreads())
 {
 }
@@ -44,7 +43,7 @@ void CPublishWorker::RenderPages(int slot, int count)
         const int index = m_nextPage.fetch_add(1);
         if (index >= count)
             return;
-        const bool written = m_pages->ExportPageIn(index, slot);
+        const bool written = m_pages->ExportPageIn(index, slot, m_output);
         std::lock_guard lock(m_progressMutex);
         if (!written)
             m_failedPages.fetch_add(1);

@@ -13,14 +13,14 @@
 #include <mutex>
 
 #include "publish/CTaskableThread.h"
-
-class IPageExporter;
+#include "publish/IPageExporter.h"
 
 class CPublishWorker final : public CTaskableThread {
 public:
     // pages may be null (nothing to render); it is not owned and must outlive
-    // the worker. threads 0 means one per core.
-    explicit CPublishWorker(IPageExporter *pages, int threads = 0);
+    // the worker. Every page is written below output. threads 0 means one
+    // per core.
+    CPublishWorker(IPageExporter *pages, const PageOutput &output, int threads = 0);
     ~CPublishWorker() override;
 
     bool QueryStatus(TaskProgress *record) override;
@@ -40,6 +40,7 @@ private:
     void RenderPages(int slot, int count);
 
     IPageExporter *m_pages;
+    const PageOutput m_output;
     int m_threads;
     std::atomic<bool> m_cancel{false};
     std::atomic<bool> m_finished{false};

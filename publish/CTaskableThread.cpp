@@ -1,10 +1,6 @@
 #include "publish/CTaskableThread.h"
 
-#include <chrono>
-
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QThread>
+#include "app/base/ThreadHandOff.h"
 
 CTaskableThread::~CTaskableThread()
 {
@@ -19,6 +15,7 @@ void CTaskableThread::ThreadProc(CTaskableThread *task)
     task->m_exitCode.store(0);
     task->m_completed.store(true);
     task->m_active.store(false);
+    handoff::Wake();
 }
 
 bool CTaskableThread::Start()
@@ -59,15 +56,7 @@ bool CTaskableThread::IsRunning()
 void CTaskableThread::Stop()
 {
     if (IsRunning()) {
-        // Keep the caller's events flowing (a progress view's timer goes on
-        // polling) until Run() has returned.
-        QCoreApplication *app = QCoreApplication::instance();
-        const bool pump = app && QThread::currentThread() == app->thread();
-        while (!m_completed.load()) {
-            if (pump)
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        handoff::WaitUntil([this] { return m_completed.load(); });
         m_started = false;
         m_state = kTaskEnded;
     }

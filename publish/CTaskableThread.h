@@ -2,8 +2,11 @@
 
 // A task that runs its Run() on a thread of its own. Start() launches the
 // thread, IsRunning() refreshes the state (1 not started, 2 running, 3 ended,
-// 4 ended with a failure), Stop() waits for Run() to return while keeping the
-// calling thread's event loop alive, so a progress view goes on polling.
+// 4 ended with a failure), Stop() waits for Run() to return. Stop never
+// re-enters the caller's event loop; on the user-interface thread it runs
+// the work Run() hands to that thread meanwhile (app/base/ThreadHandOff.h),
+// so a task that asks the window something while it is stopped cannot
+// deadlock.
 //
 // Derived classes must call Stop() in their own destructor: the thread runs
 // the derived Run(), which must not outlive the derived object.

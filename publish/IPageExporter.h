@@ -1,14 +1,25 @@
 #pragma once
 
 // What the publish worker renders: the pages of the open album in page-list
-// order, each written as an image file below the project's publish location.
-// The renderer's adapter (page/CRendererPageExporter) implements it for the real
-// page collection. Called on publish worker threads only.
+// order, each written as an image file below the output folder of the run.
+// The renderer's adapter (publish/CRendererPageExporter) implements it for
+// the real page collection. Called on publish worker threads only.
 //
 // An exporter that can render several pages at once says how many through
 // ExportSlots(); the worker then calls ExportPageIn from that many threads,
 // each with its own slot (its own export bitmap). One slot keeps every call
 // on one thread, through ExportPage.
+
+#include <QString>
+
+// Where one run writes its pages: page n (1-based) goes to folder +
+// "Images/" + n + the extension of format (an image format code: 1 BMP,
+// 2 GIF, 3 JPEG, 4 PNG, 6 TIFF, 7 TGA; any other code is written as JPEG).
+// A value handed to the worker, so that a publish never changes the project.
+struct PageOutput {
+    QString folder;
+    int format = 3;
+};
 
 class IPageExporter {
 public:
@@ -16,8 +27,9 @@ public:
 
     virtual int PageCount() const = 0;
     // Prepares the export bitmap for page index (0-based, collection order)
-    // and writes the page's image file. False when no image was written.
-    virtual bool ExportPage(int index) = 0;
+    // and writes the page's image file below output. False when no image was
+    // written.
+    virtual bool ExportPage(int index, const PageOutput &output) = 0;
     // Frees the export bitmaps after the last page, if any were made.
     virtual void ReleaseExportBitmap() = 0;
 
@@ -25,9 +37,9 @@ public:
     virtual int ExportSlots() const { return 1; }
     // ExportPage with the export bitmap of slot (0 <= slot < ExportSlots());
     // calls with different slots may run at the same time.
-    virtual bool ExportPageIn(int index, int slot)
+    virtual bool ExportPageIn(int index, int slot, const PageOutput &output)
     {
         (void)slot;
-        return ExportPage(index);
+        return ExportPage(index, output);
     }
 };

@@ -14,7 +14,7 @@
 #include "publish/CConsoleTaskRunner.h"
 #include "publish/CPublish.h"
 #include "publish/CPublishPipeline.h"
-#include "page/CRendererPageExporter.h"
+#include "publish/CRendererPageExporter.h"
 #include "publish/IResultOpener.h"
 #include "publish/files/FileHelpers.h"
 #include "publish/files/PathHelpers.h"

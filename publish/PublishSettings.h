@@ -5,6 +5,8 @@
 
 #include <QString>
 
+class CKestrineProject;
+
 // The viewer's title text a publish starts with: the maker's address, a
 // setting of the build.
 inline const QString kDefaultPublishTitle = QStringLiteral("Pagora");
@@ -13,8 +15,7 @@ enum class PublishType : int { Html = 0, Exe = 1, Plain = 2 };
 
 struct PublishSettings {
     PublishType type = PublishType::Html;
-    // The output location; stored as the project's publish location when the
-    // run starts. Empty keeps the project's own.
+    // The output location. Empty publishes to the project's own.
     QString location;
     // The viewer's logo text; "[null]" is written when it is empty.
     QString title = kDefaultPublishTitle;
@@ -33,3 +34,22 @@ constexpr quint32 ToViewerColour(quint32 argb)
 {
     return ((argb & 0xFF) << 16) | (argb & 0xFF00) | ((argb >> 16) & 0xFF);
 }
+
+// The image format code the JPEG-only viewers read.
+constexpr int kViewerPageFormat = 3;
+
+// The folder a run writes below: settings' location, or the project's
+// publish location when settings has none, ending with '/'; empty when
+// neither names one.
+QString PublishFolderOf(const PublishSettings &settings, const CKestrineProject &project);
+// The format the run's page images are written in: the PLAIN choice, or
+// JPEG for the viewers.
+constexpr int PageFormatOf(const PublishSettings &settings)
+{
+    return settings.type == PublishType::Plain ? settings.plainFormat : kViewerPageFormat;
+}
+// What publishing from the window keeps in the project as the user's choice:
+// the output folder (with its '/') and the page format of the run. A publish
+// itself never changes the project; the window stores the choice before it
+// starts the run, as the publish dialog's OK does.
+void StorePublishChoice(CKestrineProject &project, const PublishSettings &settings);

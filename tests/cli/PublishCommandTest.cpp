@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CopyFolder.h"
+
 namespace {
 
 struct CommandRun {
@@ -33,28 +35,13 @@ QStringList FilesBelow(const QString &folder)
     return files;
 }
 
-void CopyTree(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
-        if (QFileInfo(path).isDir())
-            QDir().mkpath(target);
-        else
-            ASSERT_TRUE(QFile::copy(path, target)) << qPrintable(target);
-    }
-}
-
 class PublishCommandTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(work.isValid() && temp.isValid());
         album = work.path() + QStringLiteral("/Album/");
-        CopyTree(QStringLiteral(PAGORA_TEST_DATA "/publish/two_page_album"), album);
+        ASSERT_TRUE(CopyFolderTree(QStringLiteral(PAGORA_TEST_DATA "/publish/two_page_album"), album));
         // Git keeps no empty folders; a project has all three.
         QDir().mkpath(album + QStringLiteral("Pages"));
         QDir().mkpath(album + QStringLiteral("Publish"));
@@ -229,7 +216,7 @@ TEST_F(PublishCommandTest, TheSampleAlbumPublishesToEveryType)
     ASSERT_TRUE(QFile::exists(sample)) << "build the sample album first";
     // Publishing writes into the project's folders: work on a copy.
     const QString copy = work.path() + QStringLiteral("/Sample/");
-    CopyTree(QFileInfo(sample).absolutePath(), copy);
+    ASSERT_TRUE(CopyFolderTree(QFileInfo(sample).absolutePath(), copy));
     const QString project = copy + QFileInfo(sample).fileName();
     for (const char *type : {"html", "exe", "plain"}) {
         SCOPED_TRACE(type);

@@ -20,9 +20,9 @@
 #include "page/CPageCollection.h"
 #include "page/CPageItem.h"
 #include "page/CPageRenderer.h"
-#include "page/CRendererPageExporter.h"
 #include "page/IPageOwner.h"
 #include "publish/CPublishPipeline.h"
+#include "publish/CRendererPageExporter.h"
 #include "publish/IResultOpener.h"
 #include "publish/ITaskRunner.h"
 #include "FaultSupport.h"
@@ -176,6 +176,7 @@ TEST_P(FullFolder, PublishingOntoAFullDiskIsReportedAndLeavesTheProjectAlone)
         ASSERT_TRUE(album.ok);
         ASSERT_TRUE(album.project.Save(&album.photos, &album.pages));
         const auto before = ProjectContent(album.project.ProjectFolder());
+        const QString location = album.project.PublishLocation();
         prompt.messages.clear();
 
         full.Fill();
@@ -187,7 +188,8 @@ TEST_P(FullFolder, PublishingOntoAFullDiskIsReportedAndLeavesTheProjectAlone)
         EXPECT_TRUE(prompt.messages.constLast().text.startsWith(QStringLiteral("Publish failed!")))
             << qPrintable(prompt.messages.constLast().text);
         EXPECT_EQ(ProjectContent(album.project.ProjectFolder()), before);
-        EXPECT_EQ(album.project.PublishLocation(), full.Path());
+        EXPECT_EQ(album.project.PublishLocation(), location);
+        EXPECT_FALSE(album.project.IsModified()) << "a publish changed the project";
         EXPECT_TRUE(QDir(temp.path()).isEmpty()) << "the EXE staging was left behind";
     }
 }

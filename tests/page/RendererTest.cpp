@@ -14,7 +14,6 @@
 #include "page/CImageCache.h"
 #include "page/CPageCollection.h"
 #include "page/CPageRenderer.h"
-#include "page/CRendererPageExporter.h"
 #include "page/CPhotoPanel.h"
 #include "page/CTgaWriter.h"
 #include "page/CWText.h"
@@ -408,7 +407,6 @@ TEST_F(Album, JpegIsTwentyFourBitAtQualityHundredUnlessGrey)
 
 TEST_F(Album, ExportPageNamesFilesByListPositionAndDropsMissingPhotos)
 {
-    project.SetPublishImageFormat(CBitmapHolder::kPng);
     CPageItem *first = AddPage({{0, 0, 1, 1}}, QSize(100, 80), 0, 0, 0xFF00FF00);
     CPageItem *second = AddPage({{0, 0, 1, 1}}, QSize(100, 80), 0, 0, 0xFF0000FF);
     const QString photo = SavePhoto(WidePhoto(), QStringLiteral("gone.png"));
@@ -424,7 +422,7 @@ TEST_F(Album, ExportPageNamesFilesByListPositionAndDropsMissingPhotos)
 
     for (CPageItem *page : {first, second}) {
         CPageRenderer::PrepareExportBitmap(*page);
-        EXPECT_TRUE(CPageRenderer::ExportPage(*page));
+        EXPECT_TRUE(CPageRenderer::ExportPage(*page, project.PublishLocation(), CBitmapHolder::kPng));
     }
     EXPECT_EQ(QImage(images + QStringLiteral("1.png")).pixel(50, 40), kGreen);
     // The deleted photo left its panel: background there, no photo any more.
@@ -432,36 +430,14 @@ TEST_F(Album, ExportPageNamesFilesByListPositionAndDropsMissingPhotos)
     EXPECT_TRUE(second->Layout().PanelAt(0)->PhotoPath().isEmpty());
 
     // Any other format code is written as JPEG under ".jpg".
-    project.SetPublishImageFormat(5);
     CPageRenderer::PrepareExportBitmap(*first);
-    EXPECT_TRUE(CPageRenderer::ExportPage(*first));
+    EXPECT_TRUE(CPageRenderer::ExportPage(*first, project.PublishLocation(), 5));
     QImageReader jpeg(images + QStringLiteral("1.jpg"));
     EXPECT_EQ(jpeg.format(), QByteArray("jpeg"));
 
     // Without an export bitmap nothing is written.
     CPageRenderer::ExportBitmap().Release();
-    EXPECT_FALSE(CPageRenderer::ExportPage(*second));
-}
-
-TEST_F(Album, PublishExporterFollowsThePageListOrder)
-{
-    CPageCollection collection(&owner);
-    for (const quint32 colour : {0xFF00FF00u, 0xFF0000FFu}) {
-        AddPage({}, QSize(60, 40), 0, 0, colour);
-        ASSERT_TRUE(collection.Insert(std::move(pages.back())));
-        pages.pop_back();
-    }
-    owner.keys.swapItemsAt(0, 1); // the blue page was moved to the front
-    CRendererPageExporter exporter(collection);
-    ASSERT_EQ(exporter.PageCount(), 2);
-    EXPECT_TRUE(exporter.ExportPage(0));
-    EXPECT_TRUE(exporter.ExportPage(1));
-    EXPECT_FALSE(exporter.ExportPage(2));
-    exporter.ReleaseExportBitmap();
-    EXPECT_FALSE(CPageRenderer::ExportBitmap().IsValid());
-    const QString images = project.PublishLocation() + QStringLiteral("/Images/");
-    EXPECT_TRUE(Near(QImage(images + QStringLiteral("1.jpg")).pixel(30, 20), kBlue, 6));
-    EXPECT_TRUE(Near(QImage(images + QStringLiteral("2.jpg")).pixel(30, 20), kGreen, 6));
+    EXPECT_FALSE(CPageRenderer::ExportPage(*second, project.PublishLocation(), CBitmapHolder::kPng));
 }
 
 TEST(BitmapHolder, ReleasesStoreImagesByName)

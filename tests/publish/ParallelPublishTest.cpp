@@ -25,9 +25,9 @@
 #include "app/CKestrineProject.h"
 #include "app/IPhotoList.h"
 #include "page/CPageCollection.h"
-#include "page/CRendererPageExporter.h"
 #include "page/IPageOwner.h"
 #include "publish/CPublishWorker.h"
+#include "publish/CRendererPageExporter.h"
 #include "publish/IPageExporter.h"
 
 namespace {
@@ -40,9 +40,9 @@ class CSlottedPages final : public IPageExporter {
 public:
     CSlottedPages(int count, int slotCount) : busy(size_t(slotCount)), m_count(count), m_slots(slotCount) {}
     int PageCount() const override { return m_count; }
-    bool ExportPage(int index) override { return ExportPageIn(index, 0); }
+    bool ExportPage(int index, const PageOutput &output) override { return ExportPageIn(index, 0, output); }
     int ExportSlots() const override { return m_slots; }
-    bool ExportPageIn(int index, int slot) override
+    bool ExportPageIn(int index, int slot, const PageOutput &) override
     {
         if (slot < 0 || slot >= m_slots || busy[size_t(slot)].exchange(true))
             slotMisused.store(true);
@@ -92,7 +92,7 @@ TEST(ParallelPublishTest, EveryPageIsWrittenOnceAndProgressRisesTo100)
 {
     constexpr int kPages = 37;
     CSlottedPages pages(kPages, 4);
-    CPublishWorker worker(&pages, 4);
+    CPublishWorker worker(&pages, {}, 4);
     pages.holdUntilOverlap = true;
     std::mutex seenMutex;
     std::vector<int> seen;
@@ -149,7 +149,7 @@ TEST(ParallelPublishTest, ThreadsAreBoundedBySlotsAndPages)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.threads << " threads, " << c.slotCount << " slots, " << c.pages << " pages");
         CSlottedPages pages(c.pages, c.slotCount);
-        CPublishWorker worker(&pages, c.threads);
+        CPublishWorker worker(&pages, {}, c.threads);
         worker.Run();
         EXPECT_EQ(worker.ThreadsUsed(), c.used);
         EXPECT_EQ(int(pages.exported.size()), c.pages);
@@ -163,7 +163,7 @@ TEST(ParallelPublishTest, NoPageStartsAfterCancel)
 {
     constexpr int kPages = 50;
     CSlottedPages pages(kPages, 2);
-    CPublishWorker worker(&pages, 2);
+    CPublishWorker worker(&pages, {}, 2);
     std::atomic<bool> cancelled{false};
     std::atomic<int> startedAfterCancel{0};
     pages.onExport = [&](int index) {
@@ -259,12 +259,10 @@ protected:
         CKestrineProject project;
         EXPECT_TRUE(project.Open(&pages, file, &photos));
         EXPECT_EQ(pages.Count(), kPages);
-        project.SetPublishLocation(folder);
-        project.SetPublishImageFormat(format);
         std::map<QString, QByteArray> written;
         {
             CRendererPageExporter exporter(pages, threads);
-            CPublishWorker worker(&exporter, threads);
+            CPublishWorker worker(&exporter, PageOutput{folder, format}, threads);
             worker.Run();
             EXPECT_EQ(worker.ThreadsUsed(), threads);
             EXPECT_EQ(worker.FailedPages(), 0);

@@ -1,6 +1,6 @@
 // The publish pipeline's three output branches, driven with pages that write
-// small stand-in images where the renderer would (below the project's
-// publish location at the time of the export).
+// small stand-in images where the renderer would (below the output folder
+// handed to the export).
 
 #include <atomic>
 #include <functional>
@@ -28,16 +28,16 @@ const QString kLibrary = QStringLiteral(TESSARY_LIBRARY);
 
 class CStandInPages final : public IPageExporter {
 public:
-    CStandInPages(const CKestrineProject &project, int count)
-        : m_project(project), m_count(count) {}
+    explicit CStandInPages(int count) : m_count(count) {}
     int PageCount() const override { return m_count; }
-    bool ExportPage(int index) override
+    bool ExportPage(int index, const PageOutput &output) override
     {
         if (exportHook)
             exportHook(index);
-        locations.append(m_project.PublishLocation());
-        const char *ext = m_project.PublishImageFormat() == 4 ? ".png" : ".jpg";
-        const QString path = m_project.PublishLocation() + QStringLiteral("Images/")
+        locations.append(output.folder);
+        formats.append(output.format);
+        const char *ext = output.format == 4 ? ".png" : ".jpg";
+        const QString path = output.folder + QStringLiteral("Images/")
                              + QString::number(index + 1) + QLatin1String(ext);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
@@ -47,9 +47,9 @@ public:
 
     std::function<void(int)> exportHook;
     QStringList locations;
+    QList<int> formats;
 
 private:
-    const CKestrineProject &m_project;
     int m_count;
 };
 
@@ -105,13 +105,24 @@ protected:
         ASSERT_TRUE(project.Create(albums.path(), QStringLiteral("Trip")));
         project.SetPageWidth(640);
         project.SetPageHeight(480);
+        // A format no run writes by itself, so that a run storing its own shows.
+        project.SetPublishImageFormat(6);
         location = project.PublishLocation();
         project.SetModified(false);
     }
 
+    // A run reads the project and hands the output folder and format to the
+    // pages as values; it never changes the project.
+    void ExpectProjectUnchanged()
+    {
+        EXPECT_EQ(project.PublishLocation(), location);
+        EXPECT_EQ(project.PublishImageFormat(), 6);
+        EXPECT_FALSE(project.IsModified());
+    }
+
     PublishOutcome Publish(PublishType type, int pageCount, const QString &library = kLibrary)
     {
-        pages = std::make_unique<CStandInPages>(project, pageCount);
+        pages = std::make_unique<CStandInPages>(pageCount);
         if (hook)
             pages->exportHook = hook;
         CPublishPipeline pipeline(project, *pages, runner, opener);
@@ -151,9 +162,8 @@ TEST_F(PublishPipelineTest, HtmlLaysTheBookOutInTheHtmlFolderAndOpensTheBrowserV
     QFile index(html + QStringLiteral("index.html"));
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));
     EXPECT_TRUE(index.readAll().contains("#ff0000")) << "red reaches the library as 0x0000FF";
-    EXPECT_EQ(project.PublishLocation(), location);
-    EXPECT_EQ(project.PublishImageFormat(), 3);
-    EXPECT_FALSE(project.IsModified()) << "the output folder swap is no change of the user's";
+    EXPECT_EQ(pages->formats, QList<int>(3, 3)) << "the viewers read JPEG pages";
+    ExpectProjectUnchanged();
     EXPECT_EQ(opener.opened, QStringList{html + QStringLiteral("book.html")});
     EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.Texts().join('|'));
 }
@@ -166,7 +176,8 @@ TEST_F(PublishPipelineTest, PlainWritesOnlyThePageImagesInTheChosenFormat)
     EXPECT_TRUE(outcome.complete) << qPrintable(outcome.error);
     EXPECT_EQ(FilesBelow(location),
               (QStringList{"Plain", "Plain/Images", "Plain/Images/1.png", "Plain/Images/2.png"}));
-    EXPECT_EQ(project.PublishImageFormat(), 4);
+    EXPECT_EQ(pages->formats, (QList<int>{4, 4}));
+    ExpectProjectUnchanged();
     EXPECT_TRUE(opener.opened.isEmpty()) << "Auto open was off";
 }
 
@@ -187,7 +198,7 @@ TEST_F(PublishPipelineTest, ExeLeavesOnlyTheViewerProgramAndNoTemporaryFiles)
     EXPECT_EQ(FilesBelow(temp.path()), QStringList());
     EXPECT_EQ(opener.opened, QStringList{location});
     EXPECT_EQ(opener.products, QStringList{location + QStringLiteral("Orvane.exe")});
-    EXPECT_EQ(project.PublishLocation(), location);
+    ExpectProjectUnchanged();
     // The pages were rendered into the staging folder in the temporary folder.
     ASSERT_EQ(pages->locations.size(), 2);
     EXPECT_TRUE(pages->locations[0].startsWith(QDir(temp.path()).absolutePath() + '/'));
@@ -239,7 +250,7 @@ TEST_F(PublishPipelineTest, CancelAfterTheFirstPageWritesNothingMoreAndSaysSo)
         EXPECT_EQ(prompt.Texts(), QStringList{"Publish failed!"});
         EXPECT_TRUE(opener.opened.isEmpty());
         EXPECT_EQ(FilesBelow(temp.path()), QStringList());
-        EXPECT_EQ(project.PublishLocation(), location);
+        ExpectProjectUnchanged();
         const QStringList files = FilesBelow(location);
         EXPECT_FALSE(files.contains(QStringLiteral("HTML/setting.xml")));
         EXPECT_FALSE(files.contains(QStringLiteral("Orvane.exe")));
@@ -282,7 +293,43 @@ TEST_F(PublishPipelineTest, LocationWithoutTrailingSeparatorStillGetsItsSubfolde
     const PublishOutcome outcome = Publish(PublishType::Plain, 1);
     EXPECT_TRUE(outcome.complete) << qPrintable(outcome.error);
     EXPECT_TRUE(QFile::exists(albums.path() + QStringLiteral("/Out/Plain/Images/1.jpg")));
-    EXPECT_EQ(project.PublishLocation(), albums.path() + QStringLiteral("/Out/"));
+    EXPECT_EQ(pages->locations, QStringList{albums.path() + QStringLiteral("/Out/Plain/")});
+    ExpectProjectUnchanged();
+}
+
+// The window keeps a run's choices as the project's publish settings (saved
+// with the project) before it starts the run.
+TEST_F(PublishPipelineTest, TheWindowStoresTheLocationWithItsSeparatorAndThePageFormat)
+{
+    struct Case {
+        const char *name;
+        QString location;
+        PublishType type;
+        int plainFormat;
+        QString storedLocation;
+        int storedFormat;
+        bool modified;
+    };
+    const QString out = albums.path() + QStringLiteral("/Out");
+    const Case cases[] = {
+        {"new folder, HTML", out, PublishType::Html, 1, out + QStringLiteral("/"), 3, true},
+        {"EXE pages are JPEG", location, PublishType::Exe, 1, location, 3, true},
+        {"no folder keeps the project's", QString(), PublishType::Plain, 4, location, 4, true},
+        {"the same choice again", location, PublishType::Plain, 6, location, 6, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        project.SetPublishLocation(location);
+        project.SetPublishImageFormat(6);
+        project.SetModified(false);
+        settings.location = c.location;
+        settings.type = c.type;
+        settings.plainFormat = c.plainFormat;
+        StorePublishChoice(project, settings);
+        EXPECT_EQ(project.PublishLocation(), c.storedLocation);
+        EXPECT_EQ(project.PublishImageFormat(), c.storedFormat);
+        EXPECT_EQ(project.IsModified(), c.modified);
+    }
 }
 
 TEST_F(PublishPipelineTest, HtmlWhoseViewerFilesCannotBeMadeKeepsTheImagesAndIsTold)

@@ -9,10 +9,12 @@
 #include <vector>
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include "app/base/ThreadHandOff.h"
 #include "publish/CPublishWorker.h"
 #include "publish/CTaskableThread.h"
 #include "publish/IPageExporter.h"
@@ -54,7 +56,7 @@ class CFakePages final : public IPageExporter {
 public:
     explicit CFakePages(int count) : m_count(count) {}
     int PageCount() const override { return m_count; }
-    bool ExportPage(int index) override
+    bool ExportPage(int index, const PageOutput &) override
     {
         if (onExport)
             onExport(index);
@@ -109,21 +111,49 @@ TEST(TaskableThreadTest, StatesFollowTheThreadFromStartToEnd)
     EXPECT_EQ(task.GetState(), kTaskEnded);
 }
 
-TEST(TaskableThreadTest, StopWaitsForRunWhileTheCallersEventsKeepFlowing)
+// Stop waits on the user-interface thread without delivering its events (a
+// window must not be re-entered while it stops a task), yet work the task
+// hands to that thread meanwhile runs, so the stop cannot deadlock.
+TEST(TaskableThreadTest, StopDeliversNoEventsButRunsWorkHandedToTheInterfaceThread)
 {
     int argc = 1;
     char name[] = "test";
     char *argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
+    handoff::Prepare();
 
-    CGatedTask task;
+    class CAskingTask final : public CTaskableThread {
+    public:
+        ~CAskingTask() override { Stop(); }
+        bool QueryStatus(TaskProgress *) override { return !IsRunning(); }
+        void Run() override
+        {
+            entered.store(true);
+            gate.Wait();
+            // As a message box from a publish worker does.
+            handoff::RunBlocking([this] { answeredOn = QThread::currentThread(); });
+        }
+        Gate gate;
+        std::atomic<bool> entered{false};
+        QThread *answeredOn = nullptr;
+    } task;
+
+    bool delivered = false;
+    QTimer::singleShot(0, &app, [&delivered] { delivered = true; });
     ASSERT_TRUE(task.Start());
     WaitFor(task.entered);
-    // Only an event delivered during Stop() can let the task end.
-    QTimer::singleShot(20, [&task] { task.gate.Open(); });
+    std::thread opener([&task] {
+        std::this_thread::sleep_for(20ms);
+        task.gate.Open();
+    });
     task.Stop();
+    opener.join();
     EXPECT_FALSE(task.IsRunning());
     EXPECT_EQ(task.GetState(), kTaskEnded);
+    EXPECT_EQ(task.answeredOn, app.thread());
+    EXPECT_FALSE(delivered) << "Stop delivered the caller's events";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(delivered) << "the timer event was not pending";
 }
 
 TEST(PublishWorkerTest, ReportsProgressAsTheTruncatedShareOfPagesDone)
@@ -140,7 +170,7 @@ TEST(PublishWorkerTest, ReportsProgressAsTheTruncatedShareOfPagesDone)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.pages);
         CFakePages pages(c.pages);
-        CPublishWorker worker(&pages);
+        CPublishWorker worker(&pages, {});
         std::vector<int> seen;
         pages.onExport = [&](int) {
             TaskProgress record;
@@ -163,7 +193,7 @@ TEST(PublishWorkerTest, CancelDuringTheFirstPageFinishesThatPageOnly)
 {
     CFakePages pages(3);
     pages.holdFirst = true;
-    CPublishWorker worker(&pages);
+    CPublishWorker worker(&pages, {});
     TaskProgress record;
     ASSERT_TRUE(worker.Start());
     WaitFor(pages.firstEntered);
@@ -184,7 +214,7 @@ TEST(PublishWorkerTest, NoPagesFinishesAtOnceWithoutProgress)
     CFakePages empty(0);
     for (IPageExporter *pages : {static_cast<IPageExporter *>(&empty),
                                  static_cast<IPageExporter *>(nullptr)}) {
-        CPublishWorker worker(pages);
+        CPublishWorker worker(pages, {});
         worker.Run();
         TaskProgress record;
         EXPECT_TRUE(worker.QueryStatus(&record));
@@ -198,7 +228,7 @@ TEST(PublishWorkerTest, AFailedPageDoesNotStopTheRunButIsCounted)
 {
     CFakePages pages(3);
     pages.failing = 1;
-    CPublishWorker worker(&pages);
+    CPublishWorker worker(&pages, {});
     worker.Run();
     EXPECT_EQ(pages.exported, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(worker.FailedPages(), 1);

@@ -17,6 +17,7 @@
 #include "tests/support/Wait.h"
 #include "tests/ui/CanvasTestSupport.h"
 #include "ui/lists/CPhotoImporter.h"
+#include "ui/lists/CThumbnailPool.h"
 
 using namespace editing_test;
 
@@ -73,14 +74,14 @@ TEST(ImageListTest, ThumbnailFitsThePhotoOnGreyWithoutEnlargingIt)
     const QString wide = MakePhoto(dir.path(), "wide.png", QSize(900, 300), 0xFF2080F0);
     const QString small = MakePhoto(dir.path(), "small.png", QSize(40, 20), 0xFF20F080);
 
-    const QImage w = CImageListBox::MakeThumbnail(wide, box);
+    const QImage w = CThumbnailPool::MakeThumbnail(wide, box);
     ASSERT_EQ(w.size(), box);
     // 900 x 300 fits as 180 x 60, centred: grey bands of 25 above and below.
     EXPECT_EQ(w.pixel(90, 10), 0xFF646464u);
     EXPECT_EQ(w.pixel(170, 55), 0xFF2080F0u);
     EXPECT_EQ(w.pixel(90, 100), 0xFF646464u);
 
-    const QImage s = CImageListBox::MakeThumbnail(small, box);
+    const QImage s = CThumbnailPool::MakeThumbnail(small, box);
     ASSERT_EQ(s.size(), box);
     // Kept at 40 x 20 in the middle, not stretched.
     EXPECT_EQ(s.pixel(90 + 15, 55), 0xFF20F080u);
@@ -90,7 +91,7 @@ TEST(ImageListTest, ThumbnailFitsThePhotoOnGreyWithoutEnlargingIt)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("not a photo");
     text.close();
-    EXPECT_TRUE(CImageListBox::MakeThumbnail(text.fileName(), box).isNull());
+    EXPECT_TRUE(CThumbnailPool::MakeThumbnail(text.fileName(), box).isNull());
 }
 
 class ImageListFixture : public testing::Test, protected WithApplication {

@@ -15,6 +15,7 @@
 
 #include "app/AppStartup.h"
 #include "app/CApplicationConfig.h"
+#include "tests/support/CopyFolder.h"
 #include "ui/main/CManiDialog.h"
 
 namespace mainwin_test {
@@ -53,14 +54,8 @@ inline QString CopySampleAlbum(const QString &folder)
     if (!QFileInfo::exists(source + QStringLiteral("/Holiday.kst")))
         return QString();
     const QString target = folder + QStringLiteral("/Holiday");
-    QDirIterator it(source, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        const QString copy = target + file.mid(source.size());
-        QDir().mkpath(QFileInfo(copy).absolutePath());
-        if (!QFile::copy(file, copy))
-            return QString();
-    }
+    if (!CopyFolderTree(source, target))
+        return QString();
     for (const char *sub : {"Photos", "Pages", "Publish"})
         QDir().mkpath(target + QLatin1Char('/') + QLatin1String(sub));
     return target + QStringLiteral("/Holiday.kst");

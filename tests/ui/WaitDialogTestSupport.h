@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CopyFolder.h"
 #include "ui/lumbric/CPaintManager.h"
 
 namespace dialogs_test {
@@ -133,24 +134,8 @@ inline QString SaveScreenshot(QWidget *widget, const QString &name)
     return path;
 }
 
-// Copies a folder tree (an album fixture) to `to`, making the folders a
-// project has but git cannot keep when empty.
-inline void CopyAlbum(const QString &from, const QString &to)
-{
-    QDir().mkpath(to);
-    QDirIterator it(from, QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString target = to + QLatin1Char('/') + QDir(from).relativeFilePath(path);
-        if (QFileInfo(path).isDir())
-            QDir().mkpath(target);
-        else
-            ASSERT_TRUE(QFile::copy(path, target)) << qPrintable(target);
-    }
-    for (const char *folder : {"Photos", "Pages", "Publish"})
-        QDir().mkpath(to + QLatin1Char('/') + QLatin1String(folder));
-}
+// Album fixtures are copied as every test copies them.
+using ::CopyAlbum;
 
 // Loads the skin module of this build into the image store (once), so
 // skinned buttons look as they do in the program.

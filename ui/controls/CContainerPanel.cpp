@@ -69,8 +69,7 @@ void CContainerPanel::resizeEvent(QResizeEvent *event)
     if (size.width() <= 0 || size.height() <= 0 || !m_canvas || isMinimized())
         return;
     QSize page(size.width() / 2, size.height() / 2);
-    const CKestrineProject &project = CKestrineProject::Instance();
-    if (project.IsOpen())
-        page = QSize(project.PageWidth(), project.PageHeight());
+    if (m_project && m_project->IsOpen())
+        page = QSize(m_project->PageWidth(), m_project->PageHeight());
     FitCanvas(page);
 }

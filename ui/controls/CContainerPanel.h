@@ -1,14 +1,16 @@
 #pragma once
 
 // The frame around the page canvas: it holds the canvas window and places it
-// at the page size, centred, scaled down to fit its aspect ratio when the
-// frame is too small.
+// at the page size of the window's project, centred, scaled down to fit its
+// aspect ratio when the frame is too small.
 
 #include <QPointer>
 #include <QRect>
 #include <QSize>
 
 #include "ui/controls/CPanel.h"
+
+class CKestrineProject;
 
 class CContainerPanel : public CPanel {
     Q_OBJECT
@@ -33,6 +35,10 @@ public:
     void SetCanvas(CControl *canvas);
     CControl *GetCanvas() const { return m_canvas; }
 
+    // The project whose page size a resize fits the canvas to; without an
+    // open one the canvas takes half the frame. Not owned.
+    void SetProject(const CKestrineProject *project) { m_project = project; }
+
     // Places the canvas for a page of width × height.
     void FitCanvas(int width, int height);
     void FitCanvas(const QSize &pageSize) { FitCanvas(pageSize.width(), pageSize.height()); }
@@ -42,4 +48,5 @@ protected:
 
 private:
     QPointer<CControl> m_canvas;
+    const CKestrineProject *m_project = nullptr;
 };

@@ -2,7 +2,7 @@
 
 #include "app/CKestrineProject.h"
 #include "page/CPageCollection.h"
-#include "page/CRendererPageExporter.h"
+#include "publish/CRendererPageExporter.h"
 #include "ui/dialogs/CDesktopResultOpener.h"
 #include "ui/dialogs/CPropertySheet.h"
 #include "ui/dialogs/CPublishPage.h"
@@ -22,6 +22,10 @@ void SetWindowPublishSeams(const WindowPublishSeams &seams)
 PublishOutcome RunWindowPublish(QWidget *owner, CKestrineProject &project,
                                 const CPageCollection &pages, const PublishSettings &settings)
 {
+    // The choices of the run are the user's publish settings of the project
+    // (saved with it); the run itself only reads the project.
+    if (project.IsOpen())
+        StorePublishChoice(project, settings);
     // The page order is taken here, on the interface thread.
     CRendererPageExporter exporter(pages);
     CWaitDialogRunner runner(owner);

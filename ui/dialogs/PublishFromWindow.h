@@ -21,7 +21,8 @@ class QWidget;
 PublishOutcome PublishFromWindow(QWidget *owner, CKestrineProject &project,
                                  const CPageCollection &pages);
 
-// Runs the publish with settings chosen already (the part after the sheet).
+// Runs the publish with settings chosen already (the part after the sheet),
+// storing its location and page format in the project first.
 PublishOutcome RunWindowPublish(QWidget *owner, CKestrineProject &project,
                                 const CPageCollection &pages, const PublishSettings &settings);
 

@@ -3,121 +3,32 @@
 #include <algorithm>
 
 #include <QContextMenuEvent>
-#include <QDrag>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QImageReader>
-#include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPointer>
 #include <QScrollBar>
 #include <QThread>
-#include <QThreadPool>
 #include <QTimer>
-#include <QUrl>
 
-#include "app/CKestrineProject.h"
-#include "page/CImageCache.h"
-#include "ui/controls/CDoubleBufferDC.h"
-#include "ui/lists/CPhotoImporter.h"
+#include "app/base/ThreadHandOff.h"
 #include "ui/lists/DragFormats.h"
-#include "ui/lumbric/CPaintManager.h"
 #include "ui/lumbric/CRenderEngine.h"
-#include "ui/main/ThreadHandOff.h"
 
 namespace {
-
-// Decodes one thumbnail on the list's pool and hands it back to the list on
-// the user-interface thread. The pool belongs to the list and waits for its
-// tasks when the list goes, so the list outlives every task.
-class CThumbnailTask final : public QRunnable {
-public:
-    CThumbnailTask(CImageListBox *list, const QString &key, const QSize &box, quint64 serial)
-        : m_list(list), m_key(key), m_box(box), m_serial(serial)
-    {
-    }
-
-    void run() override
-    {
-        handoff::Received();
-        QImage thumbnail = CImageListBox::MakeThumbnail(m_key, m_box);
-        CImageListBox *list = m_list;
-        // Dropped if the list has gone by the time it is delivered.
-        handoff::Post(list, [list, key = m_key, serial = m_serial, thumbnail = std::move(thumbnail)] {
-            list->OnThumbnail(key, serial, thumbnail);
-        });
-    }
-
-private:
-    CImageListBox *m_list;
-    QString m_key;
-    QSize m_box;
-    quint64 m_serial;
-};
-
 
 // A list narrower than this has not been laid out yet; its thumbnails are
 // made for a usual width and drawn fitted later.
 constexpr int kMinimumThumbnailWidth = 16;
 constexpr int kFallbackThumbnailWidth = 160;
-// Auto-scroll band at the top and bottom while something is dragged over.
-constexpr int kAutoScrollBand = 24;
-
-// Frames are pens: they take the colour without its alpha.
-quint32 Opaque(quint32 argb) { return argb | 0xFF000000; }
-
-QColor Argb(quint32 argb) { return QColor::fromRgba(QRgb(argb)); }
 
 } // namespace
-
-QRect FittedRect(const QRect &rect, const QSize &image)
-{
-    if (image.isEmpty())
-        return QRect();
-    const double w = image.width(), h = image.height();
-    const double fy = rect.height() / h;
-    const double fx = rect.width() / w;
-    int left = rect.left(), top = rect.top();
-    double scale;
-    if (fy < fx) {
-        scale = fy;
-        left += int((rect.width() - w * fy) / 2);
-    } else {
-        scale = fx;
-        top += int((rect.height() - h * fx) / 2);
-    }
-    return QRect(left, top, int(w * scale), int(h * scale));
-}
-
-void DrawFitted(QPainter *dc, const QRect &rect, const QImage &image)
-{
-    if (!dc || image.isNull())
-        return;
-    const QRect target = FittedRect(rect, image.size());
-    if (target.isEmpty())
-        return;
-    if (target.size() == image.size()) {
-        dc->drawImage(target.topLeft(), image);
-        return;
-    }
-    dc->save();
-    dc->setRenderHint(QPainter::SmoothPixmapTransform, true);
-    dc->drawImage(target, image);
-    dc->restore();
-}
 
 CImageListBox::CImageListBox(QWidget *parent)
     : QAbstractScrollArea(parent)
     , m_swapFormat(dragformat::kSwapItemIndex)
-    , m_project(&CKestrineProject::Instance())
     , m_token(std::make_unique<CDragToken>(this, dragformat::ObjectKind::ListBox))
-    , m_pool(std::make_unique<QThreadPool>())
+    , m_thumbnails(std::make_unique<CThumbnailPool>())
 {
     handoff::Prepare();
-    // Decoding is disk and CPU bound; a few threads keep the disk busy
-    // without holding many full-size decodes in memory at once.
-    m_pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
 
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
@@ -142,48 +53,11 @@ CImageListBox::~CImageListBox()
 {
     // Queued decodes are dropped; running ones finish, and their results
     // (posted to this object) die with it.
-    m_pool->clear();
-    m_pool->waitForDone();
+    m_thumbnails.reset();
 }
 
 // ---------------------------------------------------------------------------
 // Thumbnails
-
-QImage CImageListBox::MakeThumbnail(const QString &path, const QSize &box)
-{
-    if (box.isEmpty())
-        return {};
-    QImageReader reader(path);
-    reader.setAutoTransform(false); // the panels show photos as stored
-    // A photo the panels would refuse as too large stays out of the list.
-    if (!CImageCache::PrepareReader(reader))
-        return {};
-    QImage photo;
-    const QSize size = reader.size();
-    if (size.isValid() && !size.isEmpty()) {
-        const QSize fitted = (size.width() <= box.width() && size.height() <= box.height())
-                                 ? size
-                                 : size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        if (fitted != size)
-            reader.setScaledSize(fitted);
-        photo = reader.read();
-        if (!photo.isNull() && photo.size() != fitted)
-            photo = photo.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    } else {
-        // A reader that cannot tell the size first decodes the whole image.
-        photo = reader.read();
-        if (!photo.isNull() && (photo.width() > box.width() || photo.height() > box.height()))
-            photo = photo.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    }
-    if (photo.isNull())
-        return {};
-    QImage thumbnail(box, QImage::Format_RGB32);
-    thumbnail.fill(Argb(kThumbnailBackgroundColour));
-    QPainter painter(&thumbnail);
-    painter.drawImage(QPoint((box.width() - photo.width()) / 2, (box.height() - photo.height()) / 2),
-                      photo);
-    return thumbnail;
-}
 
 QString CImageListBox::TitleOf(const QString &path)
 {
@@ -229,7 +103,7 @@ int CImageListBox::AddWithThumbnail(int index, const QString &key, bool now)
 
     CImageItem item;
     if (now) {
-        item.thumbnail = MakeThumbnail(key, box);
+        item.thumbnail = CThumbnailPool::MakeThumbnail(key, box);
         if (item.thumbnail.isNull())
             return -1;
     } else {
@@ -253,9 +127,9 @@ int CImageListBox::AddWithThumbnail(int index, const QString &key, bool now)
     if (item.pending) {
         m_pendingSerials.insert(key, item.serial);
         const quint64 serial = item.serial;
-        auto *task = new CThumbnailTask(this, key, box, serial);
-        handoff::Sent();
-        m_pool->start(task);
+        m_thumbnails->Decode(this, key, box, [this, key, serial](const QImage &thumbnail) {
+            OnThumbnail(key, serial, thumbnail);
+        });
     }
 
     // While an entry is being dragged it stays the selection: the drop
@@ -480,96 +354,6 @@ void CImageListBox::scrollContentsBy(int, int)
 }
 
 // ---------------------------------------------------------------------------
-// Drawing
-
-void CImageListBox::paintEvent(QPaintEvent *event)
-{
-    QPainter painter(viewport());
-    const QRect dirty = event->rect();
-    CRenderEngine::DrawColor(&painter, dirty, kBackgroundColour);
-    if (GetCount() == 0)
-        return;
-    const int first = std::max(0, (dirty.top() + verticalScrollBar()->value()) / kItemHeight);
-    for (int index = first; index < GetCount(); ++index) {
-        const QRect rect = ItemRect(index);
-        if (rect.top() > dirty.bottom())
-            break;
-        DrawItem(&painter, index, rect);
-    }
-}
-
-void CImageListBox::PaintEntry(QPainter *dc, int index, const QRect &rect)
-{
-    DrawItem(dc, index, rect);
-}
-
-void CImageListBox::DrawItem(QPainter *dc, int index, const QRect &rect)
-{
-    const QString key = GetText(index);
-    const auto it = m_items.constFind(key);
-    if (it == m_items.cend()) {
-        ScheduleRemoval(key);
-        return;
-    }
-    DrawEntry(dc, index, rect, it->thumbnail, it->title);
-}
-
-void CImageListBox::DrawEntry(QPainter *dc, int index, const QRect &rect, const QImage &thumbnail,
-                              const QString &caption)
-{
-    const QRect thumb = rect.adjusted(kInsetLeft, kInsetTop, -kInsetRight, -kInsetBottom);
-    const QRect captionRect = LumbricRect(rect.left(), rect.bottom() + 1 - kInsetBottom,
-                                          rect.right() + 1, rect.bottom() + 1);
-    CDoubleBufferDC buffer(dc, rect, false);
-    QPainter *bdc = buffer.dc();
-    if (!bdc)
-        return;
-    ItemState state;
-    state.selected = index == m_curSel;
-    state.focused = state.selected && hasFocus();
-    state.hot = index == m_hoverIndex;
-    state.index = index;
-
-    state.rect = rect;
-    DrawItemBackground(bdc, state);
-    state.rect = thumb;
-    DrawThumbnail(bdc, state, thumbnail);
-    state.rect = rect;
-    DrawItemOverlay(bdc, state);
-    state.rect = captionRect;
-    DrawCaption(bdc, state, caption);
-    buffer.CopyBack();
-}
-
-void CImageListBox::DrawItemBackground(QPainter *dc, const ItemState &state)
-{
-    CRenderEngine::DrawColor(dc, state.rect, kBackgroundColour);
-}
-
-void CImageListBox::DrawThumbnail(QPainter *dc, const ItemState &state, const QImage &thumbnail)
-{
-    const QRect &t = state.rect;
-    CRenderEngine::DrawColor(dc, t, kThumbnailBackgroundColour);
-    DrawFitted(dc, t, thumbnail);
-    if (state.selected) {
-        CRenderEngine::DrawColor(dc, t, kSelectedWashColour);
-        CRenderEngine::DrawRect(dc, t, 2, Opaque(kSelectedFrameColour));
-    } else {
-        CRenderEngine::DrawRect(dc, t, 1, Opaque(kNormalFrameColour));
-    }
-    if (state.hot)
-        CRenderEngine::DrawRect(dc, t, 1, Opaque(kHoverFrameColour));
-}
-
-void CImageListBox::DrawCaption(QPainter *dc, const ItemState &state, const QString &text)
-{
-    CRenderEngine::DrawTextW(dc, &thePaintManager, state.rect, text, kCaptionColour, -1,
-                             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS);
-}
-
-void CImageListBox::DrawItemOverlay(QPainter *, const ItemState &) {}
-
-// ---------------------------------------------------------------------------
 // Mouse and keys
 
 void CImageListBox::UpdateHover(const QPoint &point)
@@ -680,131 +464,4 @@ void CImageListBox::leaveEvent(QEvent *event)
     const int old = m_hoverIndex;
     m_hoverIndex = -1;
     RefreshItem(old);
-}
-
-// ---------------------------------------------------------------------------
-// Drag and drop
-
-QMimeData *CImageListBox::CreateDragData() const
-{
-    if (m_curSel < 0)
-        return nullptr;
-    auto *data = new QMimeData;
-    const QByteArray payload = m_token->Payload();
-    data->setData(m_swapFormat, payload);
-    if (m_offersDropObject)
-        data->setData(dragformat::kDropObject, payload);
-    return data;
-}
-
-void CImageListBox::StartDrag()
-{
-    QMimeData *data = CreateDragData();
-    if (!data)
-        return;
-    auto *drag = new QDrag(this);
-    drag->setMimeData(data);
-    const QRect thumb = ItemRect(m_curSel).adjusted(kInsetLeft, kInsetTop, -kInsetRight, -kInsetBottom);
-    if (!thumb.isEmpty()) {
-        // The dragged entry's thumbnail, a little smaller, under the pointer.
-        QPixmap pixmap = viewport()->grab(thumb).scaledToWidth(
-            std::max(1, thumb.width() * 2 / 3), Qt::SmoothTransformation);
-        drag->setPixmap(pixmap);
-        drag->setHotSpot(QPoint(pixmap.width() / 2, pixmap.height() / 2));
-    }
-    m_dragging = true;
-    drag->exec(Qt::CopyAction);
-    m_dragging = false;
-    // The drag loop took the release.
-    m_pressed = false;
-    UpdateHover(viewport()->mapFromGlobal(QCursor::pos()));
-}
-
-CImageListBox *CImageListBox::SourceOf(const QMimeData *data, const QString &format)
-{
-    return CDragObjectTable::Resolve<CImageListBox>(data, format, dragformat::ObjectKind::ListBox);
-}
-
-namespace {
-
-QStringList LocalFiles(const QMimeData *data)
-{
-    QStringList files;
-    if (!data || !data->hasUrls())
-        return files;
-    for (const QUrl &url : data->urls()) {
-        if (url.isLocalFile())
-            files.append(url.toLocalFile());
-    }
-    return files;
-}
-
-} // namespace
-
-bool CImageListBox::AcceptsDrag(const QMimeData *data) const
-{
-    if (!data)
-        return false;
-    if (data->hasFormat(m_swapFormat))
-        return SourceOf(data, m_swapFormat) != nullptr;
-    return m_acceptsFiles && !LocalFiles(data).isEmpty();
-}
-
-bool CImageListBox::DropAt(const QMimeData *data, const QPoint &point)
-{
-    if (!data)
-        return false;
-    if (data->hasFormat(m_swapFormat)) {
-        CImageListBox *source = SourceOf(data, m_swapFormat);
-        if (!source)
-            return false; // another process's drag, or a list that is gone
-        const int from = source->GetCurSel();
-        const int to = ItemFromPoint(point);
-        if (from != -1 && to != -1)
-            MoveItem(from, to);
-        return true;
-    }
-    const QStringList files = m_acceptsFiles ? LocalFiles(data) : QStringList();
-    if (files.isEmpty())
-        return false;
-    auto *importer = new CPhotoImporter(this, m_project, files);
-    importer->Start(window());
-    return true;
-}
-
-void CImageListBox::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (AcceptsDrag(event->mimeData())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-void CImageListBox::dragMoveEvent(QDragMoveEvent *event)
-{
-    if (!AcceptsDrag(event->mimeData())) {
-        event->ignore();
-        return;
-    }
-    const int y = event->position().toPoint().y();
-    QScrollBar *bar = verticalScrollBar();
-    if (y < kAutoScrollBand)
-        bar->setValue(bar->value() - bar->singleStep() / 3);
-    else if (y > viewport()->height() - kAutoScrollBand)
-        bar->setValue(bar->value() + bar->singleStep() / 3);
-    UpdateHover(event->position().toPoint());
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-}
-
-void CImageListBox::dropEvent(QDropEvent *event)
-{
-    if (DropAt(event->mimeData(), event->position().toPoint())) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
 }

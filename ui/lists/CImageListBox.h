@@ -7,10 +7,14 @@
 // order the project saves (IPhotoList).
 //
 // A thumbnail is made once, when the photo is added, decoding only the
-// pixels the thumbnail shows. AddItem and InsertItem make it at once;
-// QueueItem (used by IPhotoList::AddPhoto and by CPhotoImporter) shows the
-// entry at once and decodes the thumbnail on the list's bounded thread pool,
-// delivering it back to the user-interface thread.
+// pixels the thumbnail shows (CThumbnailPool). AddItem and InsertItem make it
+// at once; QueueItem (used by IPhotoList::AddPhoto and by CPhotoImporter)
+// shows the entry at once and decodes the thumbnail on the list's bounded
+// thread pool, delivering it back to the user-interface thread.
+//
+// The class's code is split by concern: CImageListBox.cpp (entries,
+// selection, the photo-list interface, geometry, mouse and keys),
+// ImageListBoxDrawing.cpp and ImageListBoxDragDrop.cpp.
 //
 // Drag and drop: a press on an entry followed by a move of more than 10
 // pixels drags the entry. The drag offers the list's swap format (a drop on
@@ -35,12 +39,12 @@
 #include <QStringList>
 
 #include "app/IPhotoList.h"
+#include "ui/lists/CThumbnailPool.h"
 
 class CDragToken;
 class CKestrineProject;
 class QMimeData;
 class QPainter;
-class QThreadPool;
 
 // One photo of the list.
 struct CImageItem {
@@ -68,7 +72,7 @@ public:
     static constexpr int kItemHeight = 135;
     static constexpr quint32 kBackgroundColour = 0xFF646464;
     static constexpr quint32 kCaptionColour = 0xFFFFFFFF;
-    static constexpr quint32 kThumbnailBackgroundColour = 0xFF646464;
+    static constexpr quint32 kThumbnailBackgroundColour = CThumbnailPool::kBackgroundColour;
     static constexpr quint32 kHoverFrameColour = 0x0FFFFF00;
     static constexpr quint32 kNormalFrameColour = 0xFFD3DAED;
     static constexpr quint32 kSelectedFrameColour = 0x0FFFFF00;
@@ -92,7 +96,8 @@ public:
 
     int GetControlId() const { return m_controlId; }
     void SetControlId(int id) { m_controlId = id; }
-    // The project dropped files are imported into (default: the program's).
+    // The project dropped files are imported into, handed down by the window;
+    // without one dropped files are refused. Not owned.
     void SetProject(CKestrineProject *project) { m_project = project; }
     CKestrineProject *Project() const { return m_project; }
 
@@ -161,11 +166,6 @@ public:
     QString PhotoAt(int index) const override { return GetText(index); }
     void AddPhoto(const QString &path) override;
 
-    // The thumbnail of a photo file for a box: the photo fitted into it
-    // (never enlarged), centred on the thumbnail grey, decoding only the
-    // pixels shown. Null when the file is not a readable image. Safe on any
-    // thread.
-    static QImage MakeThumbnail(const QString &path, const QSize &box);
     // A thumbnail decoded on the pool arrives (user-interface thread);
     // serial tells a late one for an entry removed and added again.
     void OnThumbnail(const QString &key, quint64 serial, const QImage &thumbnail);
@@ -258,5 +258,5 @@ private:
     bool m_acceptsFiles = true;
     CKestrineProject *m_project = nullptr;
     std::unique_ptr<CDragToken> m_token;
-    std::unique_ptr<QThreadPool> m_pool;
+    std::unique_ptr<CThumbnailPool> m_thumbnails;
 };

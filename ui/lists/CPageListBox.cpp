@@ -9,7 +9,7 @@
 #include "ui/lists/DragFormats.h"
 #include "ui/lumbric/CPaintManager.h"
 #include "ui/lumbric/CRenderEngine.h"
-#include "ui/main/ThreadHandOff.h"
+#include "app/base/ThreadHandOff.h"
 #include "ui/menus/CLayoutMenu.h"
 
 namespace {

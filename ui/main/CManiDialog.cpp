@@ -22,7 +22,7 @@
 #include "ui/controls/CImageButton.h"
 #include "ui/controls/DialogUnits.h"
 #include "ui/main/MainCommandIds.h"
-#include "ui/main/ThreadHandOff.h"
+#include "app/base/ThreadHandOff.h"
 
 using namespace mainwin;
 
@@ -339,6 +339,7 @@ void CManiDialog::CreateLists()
     m_photoList->SetControlId(IDC_PHOTO_LIST);
     m_photoList->setObjectName(QString::number(IDC_PHOTO_LIST));
     if (m_project) {
+        m_canvasFrame->SetProject(m_project);
         m_photoList->SetProject(m_project);
         m_pageList->SetProject(m_project);
     }

@@ -6,7 +6,7 @@
 #include <QMessageBox>
 #include <QThread>
 
-#include "ui/main/ThreadHandOff.h"
+#include "app/base/ThreadHandOff.h"
 
 CMessageBoxPrompt::CMessageBoxPrompt()
 {

@@ -25,7 +25,7 @@
 #include "ui/main/CManiDialog.h"
 #include "ui/main/CWaitableDialog.h"
 #include "ui/main/MainCommandIds.h"
-#include "ui/main/ThreadHandOff.h"
+#include "app/base/ThreadHandOff.h"
 
 namespace {
 

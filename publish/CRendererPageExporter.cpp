@@ -1,4 +1,4 @@
-#include "page/CRendererPageExporter.h"
+#include "publish/CRendererPageExporter.h"
 
 #include <algorithm>
 #include <thread>
@@ -18,16 +18,19 @@ CRendererPageExporter::CRendererPageExporter(const CPageCollection &pages, int s
 
 CRendererPageExporter::~CRendererPageExporter() = default;
 
-bool CRendererPageExporter::ExportPage(int index) { return ExportPageIn(index, 0); }
+bool CRendererPageExporter::ExportPage(int index, const PageOutput &output)
+{
+    return ExportPageIn(index, 0, output);
+}
 
-bool CRendererPageExporter::ExportPageIn(int index, int slot)
+bool CRendererPageExporter::ExportPageIn(int index, int slot, const PageOutput &output)
 {
     if (index < 0 || index >= PageCount() || !m_pages[size_t(index)] || slot < 0 || slot >= ExportSlots())
         return false;
     CPageItem &page = *m_pages[size_t(index)];
     CBitmapHolder &bitmap = slot == 0 ? CPageRenderer::ExportBitmap() : *m_bitmaps[size_t(slot - 1)];
     CPageRenderer::PrepareExportBitmap(page, bitmap);
-    return CPageRenderer::ExportPageAt(page, index + 1, bitmap);
+    return CPageRenderer::ExportPageAt(page, output.folder, output.format, index + 1, bitmap);
 }
 
 void CRendererPageExporter::ReleaseExportBitmap()

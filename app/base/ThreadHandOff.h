@@ -1,7 +1,8 @@
 #pragma once
 
 // Work handed from a worker thread (opening a project, a publish, the photo
-// list's thumbnail pool) to the user-interface thread.
+// list's thumbnail pool) to the user-interface thread, and the user-interface
+// thread's way of waiting for a worker without deadlocking on such work.
 //
 // Qt's own queued and blocking calls would do, but they synchronise on
 // locks inside Qt that a thread checker cannot see into, so a checked build
@@ -28,6 +29,14 @@ void RunBlocking(const std::function<void()> &work);
 // Queues work for the user-interface thread and returns. It does not run
 // if context (an object of that thread) is gone by then.
 void Post(QObject *context, std::function<void()> work);
+
+// Waits until done() holds. On the user-interface thread it runs the work
+// handed to that thread meanwhile, and nothing else (no events are
+// delivered, so nothing re-enters the window), so a worker that hands work
+// over while it is waited for cannot deadlock. Whoever makes done() true
+// calls Wake() afterwards.
+void WaitUntil(const std::function<bool()> &done);
+void Wake();
 
 // For hand-offs that go another way (a task given to a thread pool): the
 // sender calls Sent() once the task is made, the task calls Received()

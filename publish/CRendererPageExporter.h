@@ -1,7 +1,7 @@
 #pragma once
 
 // The publish worker's view of the album: the pages of a page collection in
-// page-list order, exported through the page renderer. The order is taken
+// page-list order, exported through the page renderer into the run's output. The order is taken
 // when the exporter is made (on the user-interface thread), so the workers
 // never read the page list itself. Slot 0 renders into the renderer's export
 // bitmap, every further slot into a bitmap of its own, so that pages can be
@@ -24,10 +24,10 @@ public:
 
     int PageCount() const override { return int(m_pages.size()); }
     // Prepares the export bitmap and writes page index + 1's image file.
-    bool ExportPage(int index) override;
+    bool ExportPage(int index, const PageOutput &output) override;
     void ReleaseExportBitmap() override;
     int ExportSlots() const override { return int(m_bitmaps.size()) + 1; }
-    bool ExportPageIn(int index, int slot) override;
+    bool ExportPageIn(int index, int slot, const PageOutput &output) override;
 
 private:
     std::vector<CPageItem *> m_pages; // not owned

@@ -1,0 +1,104 @@
+#include "ui/lists/CThumbnailPool.h"
+
+#include <algorithm>
+
+#include <QImageReader>
+#include <QPainter>
+#include <QRunnable>
+#include <QThread>
+#include <QThreadPool>
+
+#include "app/base/ThreadHandOff.h"
+#include "page/CImageCache.h"
+
+namespace {
+
+// Decodes one thumbnail on the pool and hands it to the user-interface
+// thread. The pool waits for its tasks when it goes, so whoever made the
+// request and owns the pool outlives every task.
+class CThumbnailTask final : public QRunnable {
+public:
+    CThumbnailTask(QObject *context, const QString &path, const QSize &box,
+                   std::function<void(const QImage &)> deliver)
+        : m_context(context), m_path(path), m_box(box), m_deliver(std::move(deliver))
+    {
+    }
+
+    void run() override
+    {
+        handoff::Received();
+        QImage thumbnail = CThumbnailPool::MakeThumbnail(m_path, m_box);
+        // Dropped if the context has gone by the time it is delivered.
+        handoff::Post(m_context, [deliver = m_deliver, thumbnail = std::move(thumbnail)] {
+            deliver(thumbnail);
+        });
+    }
+
+private:
+    QObject *m_context;
+    QString m_path;
+    QSize m_box;
+    std::function<void(const QImage &)> m_deliver;
+};
+
+} // namespace
+
+CThumbnailPool::CThumbnailPool() : m_pool(std::make_unique<QThreadPool>())
+{
+    handoff::Prepare();
+    // Decoding is disk and CPU bound; a few threads keep the disk busy
+    // without holding many full-size decodes in memory at once.
+    m_pool->setMaxThreadCount(std::clamp(QThread::idealThreadCount(), 1, 4));
+}
+
+CThumbnailPool::~CThumbnailPool()
+{
+    // Queued decodes are dropped; running ones finish, and their results
+    // (posted to the context) die with it.
+    m_pool->clear();
+    m_pool->waitForDone();
+}
+
+void CThumbnailPool::Decode(QObject *context, const QString &path, const QSize &box,
+                            std::function<void(const QImage &)> deliver)
+{
+    auto *task = new CThumbnailTask(context, path, box, std::move(deliver));
+    handoff::Sent();
+    m_pool->start(task);
+}
+
+QImage CThumbnailPool::MakeThumbnail(const QString &path, const QSize &box)
+{
+    if (box.isEmpty())
+        return {};
+    QImageReader reader(path);
+    reader.setAutoTransform(false); // the panels show photos as stored
+    // A photo the panels would refuse as too large stays out of the list.
+    if (!CImageCache::PrepareReader(reader))
+        return {};
+    QImage photo;
+    const QSize size = reader.size();
+    if (size.isValid() && !size.isEmpty()) {
+        const QSize fitted = (size.width() <= box.width() && size.height() <= box.height())
+                                 ? size
+                                 : size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+        if (fitted != size)
+            reader.setScaledSize(fitted);
+        photo = reader.read();
+        if (!photo.isNull() && photo.size() != fitted)
+            photo = photo.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    } else {
+        // A reader that cannot tell the size first decodes the whole image.
+        photo = reader.read();
+        if (!photo.isNull() && (photo.width() > box.width() || photo.height() > box.height()))
+            photo = photo.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    if (photo.isNull())
+        return {};
+    QImage thumbnail(box, QImage::Format_RGB32);
+    thumbnail.fill(QColor::fromRgba(QRgb(kBackgroundColour)));
+    QPainter painter(&thumbnail);
+    painter.drawImage(QPoint((box.width() - photo.width()) / 2, (box.height() - photo.height()) / 2),
+                      photo);
+    return thumbnail;
+}

@@ -1,0 +1,148 @@
+// CImageListBox: how the list and its entries are drawn.
+
+#include "ui/lists/CImageListBox.h"
+
+#include <algorithm>
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QScrollBar>
+
+#include "ui/controls/CDoubleBufferDC.h"
+#include "ui/lumbric/CPaintManager.h"
+#include "ui/lumbric/CRenderEngine.h"
+
+namespace {
+
+// Frames are pens: they take the colour without its alpha.
+quint32 Opaque(quint32 argb) { return argb | 0xFF000000; }
+
+QColor Argb(quint32 argb) { return QColor::fromRgba(QRgb(argb)); }
+
+} // namespace
+
+QRect FittedRect(const QRect &rect, const QSize &image)
+{
+    if (image.isEmpty())
+        return QRect();
+    const double w = image.width(), h = image.height();
+    const double fy = rect.height() / h;
+    const double fx = rect.width() / w;
+    int left = rect.left(), top = rect.top();
+    double scale;
+    if (fy < fx) {
+        scale = fy;
+        left += int((rect.width() - w * fy) / 2);
+    } else {
+        scale = fx;
+        top += int((rect.height() - h * fx) / 2);
+    }
+    return QRect(left, top, int(w * scale), int(h * scale));
+}
+
+void DrawFitted(QPainter *dc, const QRect &rect, const QImage &image)
+{
+    if (!dc || image.isNull())
+        return;
+    const QRect target = FittedRect(rect, image.size());
+    if (target.isEmpty())
+        return;
+    if (target.size() == image.size()) {
+        dc->drawImage(target.topLeft(), image);
+        return;
+    }
+    dc->save();
+    dc->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    dc->drawImage(target, image);
+    dc->restore();
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+
+void CImageListBox::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(viewport());
+    const QRect dirty = event->rect();
+    CRenderEngine::DrawColor(&painter, dirty, kBackgroundColour);
+    if (GetCount() == 0)
+        return;
+    const int first = std::max(0, (dirty.top() + verticalScrollBar()->value()) / kItemHeight);
+    for (int index = first; index < GetCount(); ++index) {
+        const QRect rect = ItemRect(index);
+        if (rect.top() > dirty.bottom())
+            break;
+        DrawItem(&painter, index, rect);
+    }
+}
+
+void CImageListBox::PaintEntry(QPainter *dc, int index, const QRect &rect)
+{
+    DrawItem(dc, index, rect);
+}
+
+void CImageListBox::DrawItem(QPainter *dc, int index, const QRect &rect)
+{
+    const QString key = GetText(index);
+    const auto it = m_items.constFind(key);
+    if (it == m_items.cend()) {
+        ScheduleRemoval(key);
+        return;
+    }
+    DrawEntry(dc, index, rect, it->thumbnail, it->title);
+}
+
+void CImageListBox::DrawEntry(QPainter *dc, int index, const QRect &rect, const QImage &thumbnail,
+                              const QString &caption)
+{
+    const QRect thumb = rect.adjusted(kInsetLeft, kInsetTop, -kInsetRight, -kInsetBottom);
+    const QRect captionRect = LumbricRect(rect.left(), rect.bottom() + 1 - kInsetBottom,
+                                          rect.right() + 1, rect.bottom() + 1);
+    CDoubleBufferDC buffer(dc, rect, false);
+    QPainter *bdc = buffer.dc();
+    if (!bdc)
+        return;
+    ItemState state;
+    state.selected = index == m_curSel;
+    state.focused = state.selected && hasFocus();
+    state.hot = index == m_hoverIndex;
+    state.index = index;
+
+    state.rect = rect;
+    DrawItemBackground(bdc, state);
+    state.rect = thumb;
+    DrawThumbnail(bdc, state, thumbnail);
+    state.rect = rect;
+    DrawItemOverlay(bdc, state);
+    state.rect = captionRect;
+    DrawCaption(bdc, state, caption);
+    buffer.CopyBack();
+}
+
+void CImageListBox::DrawItemBackground(QPainter *dc, const ItemState &state)
+{
+    CRenderEngine::DrawColor(dc, state.rect, kBackgroundColour);
+}
+
+void CImageListBox::DrawThumbnail(QPainter *dc, const ItemState &state, const QImage &thumbnail)
+{
+    const QRect &t = state.rect;
+    CRenderEngine::DrawColor(dc, t, kThumbnailBackgroundColour);
+    DrawFitted(dc, t, thumbnail);
+    if (state.selected) {
+        CRenderEngine::DrawColor(dc, t, kSelectedWashColour);
+        CRenderEngine::DrawRect(dc, t, 2, Opaque(kSelectedFrameColour));
+    } else {
+        CRenderEngine::DrawRect(dc, t, 1, Opaque(kNormalFrameColour));
+    }
+    if (state.hot)
+        CRenderEngine::DrawRect(dc, t, 1, Opaque(kHoverFrameColour));
+}
+
+void CImageListBox::DrawCaption(QPainter *dc, const ItemState &state, const QString &text)
+{
+    CRenderEngine::DrawTextW(dc, &thePaintManager, state.rect, text, kCaptionColour, -1,
+                             DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS);
+}
+
+void CImageListBox::DrawItemOverlay(QPainter *, const ItemState &) {}
