@@ -576,7 +576,7 @@ void CPageItem::RefreshThumbnailFromCanvasCache()
 bool CPageItem::ThumbnailFromSnapshot()
 {
     CBitmapHolder snapshot;
-    if (!snapshot.LoadFromImageStore(m_path))
+    if (!snapshot.LoadFromFile(m_path))
         return false;
     if (!ThumbnailSize().isEmpty())
         CPageRenderer::RefreshThumbnail(*this, snapshot.Image());
