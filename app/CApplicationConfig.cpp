@@ -11,7 +11,7 @@
 #include "app/CInPlaceXmlReader.h"
 #include "app/CLayout.h"
 #include "app/CLayoutTemplates.h"
-#include "page/CPhotoPanel.h"
+#include "app/CPanelGeometry.h"
 
 namespace {
 
@@ -174,7 +174,7 @@ std::unique_ptr<CElement> CreateElement(QStringView name)
     if (is("Layout"))
         return std::make_unique<CLayout>();
     if (is("Panel"))
-        return std::make_unique<CPhotoPanel>();
+        return std::make_unique<CPanelGeometry>();
     if (is("DefaultSection"))
         return std::make_unique<CDefaultSection>();
     return nullptr;

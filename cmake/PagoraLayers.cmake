@@ -12,12 +12,6 @@ set(PAGORA_LAYERS
   "pagora"                                                            # 7: the program's entry
 )
 
-# Links that still run up, each "from -> to" with the issue that removes it.
-set(PAGORA_LAYER_EXCEPTIONS
-  # A layout's photo panels are page objects (issue 14, item 2).
-  "pagora_app -> pagora_page"
-)
-
 # The targets defined in dir and the folders below it.
 function(pagora_collect_targets dir out)
   get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
@@ -69,7 +63,7 @@ function(pagora_check_layers)
         continue()
       endif()
       pagora_layer_of(${link} linkRank)
-      if(NOT linkRank OR linkRank LESS rank OR "${target} -> ${link}" IN_LIST PAGORA_LAYER_EXCEPTIONS)
+      if(NOT linkRank OR linkRank LESS rank)
         continue()
       endif()
       list(APPEND problems

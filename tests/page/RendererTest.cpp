@@ -74,7 +74,7 @@ protected:
     {
         CLayout layout;
         for (const PanelPlace &place : panels) {
-            auto panel = std::make_unique<CPhotoPanel>();
+            auto panel = std::make_unique<CPanelGeometry>();
             panel->SetAttribute(QStringLiteral("left"), QString::number(place.left));
             panel->SetAttribute(QStringLiteral("top"), QString::number(place.top));
             panel->SetAttribute(QStringLiteral("width"), QString::number(place.width));
