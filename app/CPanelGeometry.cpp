@@ -1,6 +1,6 @@
 #include "app/CPanelGeometry.h"
 
-#include "app/CApplicationConfig.h"
+#include "app/ConfigValues.h"
 
 namespace {
 

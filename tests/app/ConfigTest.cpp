@@ -12,11 +12,12 @@
 
 #include "app/AppStartup.h"
 #include "app/CApplicationConfig.h"
+#include "app/ConfigValues.h"
 #include "app/CDefaultSection.h"
 #include "app/CLayout.h"
 #include "app/CLayoutTemplates.h"
-#include "app/base/CRecordingPrompt.h"
 #include "app/CPanelGeometry.h"
+#include "app/base/CRecordingPrompt.h"
 
 namespace {
 
