@@ -64,7 +64,7 @@ SANITIZE_TESTS ?=
 # model, the program's own publish command, and the window (opening a
 # project on a worker, the photo list's thumbnail pool, messages from
 # workers).
-TSAN_TESTS     ?= test_publish test_faults test_app test_page test_cli test_ui test_ui_gui
+TSAN_TESTS     ?= test_publish test_faults test_app test_page test_program test_ui test_ui_gui
 empty :=
 space := $(empty) $(empty)
 sanitize_labels = $(if $(strip $(1)),-L '^($(subst $(space),|,$(strip $(1))))$$')

@@ -1,29 +1,13 @@
 #include "app/AppStartup.h"
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 
 #include "app/CApplicationConfig.h"
 #include "app/CFileAssociation.h"
 #include "app/CLayout.h"
 #include "app/CLayoutTemplates.h"
 #include "app/base/IUserPrompt.h"
-
-QString ProgramFilePath()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationFilePath();
-    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/self/exe"))).absoluteFilePath();
-}
-
-QString ProgramFolder()
-{
-    QString folder = QFileInfo(ProgramFilePath()).absolutePath();
-    if (!folder.endsWith(u'/'))
-        folder += u'/';
-    return folder;
-}
+#include "app/base/ProgramFolder.h"
 
 CLayout *InitialLayout(const CLayoutTemplates *templates)
 {

@@ -15,12 +15,6 @@
 
 #include "app/CFileAssociation.h"
 
-// The program file's full path: the running application's file when a
-// QCoreApplication exists, otherwise the executable of this process.
-QString ProgramFilePath();
-// The folder of the program file, ending with '/'.
-QString ProgramFolder();
-
 // The configuration file, relative to the program's folder.
 inline const QString kApplicationConfigPath = QStringLiteral("./Config/App.config");
 

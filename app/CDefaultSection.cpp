@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "app/CApplicationConfig.h"
+#include "app/ConfigValues.h"
 
 namespace {
 

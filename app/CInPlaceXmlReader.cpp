@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "app/AppStartup.h"
+#include "app/base/ProgramFolder.h"
 
 namespace {
 

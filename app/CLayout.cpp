@@ -1,7 +1,6 @@
 #include "app/CLayout.h"
 
-#include "app/CApplicationConfig.h"
-#include "page/CPhotoPanel.h"
+#include "app/ConfigValues.h"
 
 namespace {
 
@@ -45,7 +44,7 @@ void CLayout::SetAttribute(const QString &name, const QString &value)
 
 bool CLayout::AddChild(CElement *child)
 {
-    auto *panel = dynamic_cast<CPhotoPanel *>(child);
+    auto *panel = dynamic_cast<CPanelGeometry *>(child);
     if (!panel || child->GetName().compare(QLatin1String("Panel"), Qt::CaseInsensitive) != 0)
         return false;
     m_panels.emplace_back(panel);
@@ -61,18 +60,18 @@ void CLayout::CopyFrom(const CLayout &source)
     SetParent(source.Parent());
     m_id = source.m_id;
     m_panels.reserve(source.m_panels.size());
-    for (const std::unique_ptr<CPhotoPanel> &panel : source.m_panels)
-        m_panels.push_back(panel->Clone());
+    for (const std::unique_ptr<CPanelGeometry> &panel : source.m_panels)
+        m_panels.push_back(std::make_unique<CPanelGeometry>(*panel));
 }
 
-CPhotoPanel *CLayout::PanelAt(int index) const
+CPanelGeometry *CLayout::PanelAt(int index) const
 {
     if (index < 0 || index >= PanelCount())
         return nullptr;
     return m_panels[size_t(index)].get();
 }
 
-void CLayout::AppendPanel(std::unique_ptr<CPhotoPanel> panel)
+void CLayout::AppendPanel(std::unique_ptr<CPanelGeometry> panel)
 {
     if (panel)
         m_panels.push_back(std::move(panel));

@@ -1,9 +1,10 @@
 #pragma once
 
 // One arrangement of photo panels from the layout templates of the
-// configuration. A page keeps its own copy (CopyFrom), whose panels then
-// belong to the page; the copy keeps the parent pointer of the layout it was
-// copied from and its id, which pages save and the layout menu looks up.
+// configuration: the geometry of each panel, in order. A page makes its own
+// photo panels from it (page/CPageLayout) and keeps its id, which pages save
+// and the layout menu looks up. A copy (CopyFrom) keeps the parent pointer of
+// the layout it was copied from.
 //
 // The last specified layout is the configuration layout that "add page" gives
 // new pages. It always points into the configuration, never at a page's copy.
@@ -15,7 +16,7 @@
 
 #include "app/CElement.h"
 
-class CPhotoPanel;
+#include "app/CPanelGeometry.h"
 
 class CLayout final : public CElement {
 public:
@@ -30,17 +31,17 @@ public:
     QString Describe() override;
     // "name", and "id" read as an unsigned decimal number.
     void SetAttribute(const QString &name, const QString &value) override;
-    // Takes a "Panel".
+    // Takes a "Panel" (a CPanelGeometry).
     bool AddChild(CElement *child) override;
 
-    // Replaces this layout's panels by full copies of source's panels, in
-    // order, and takes its name, parent and id.
+    // Replaces this layout's panels by copies of source's panels, in order,
+    // and takes its name, parent and id.
     void CopyFrom(const CLayout &source);
 
     int PanelCount() const { return int(m_panels.size()); }
-    CPhotoPanel *PanelAt(int index) const;
-    const std::vector<std::unique_ptr<CPhotoPanel>> &Panels() const { return m_panels; }
-    void AppendPanel(std::unique_ptr<CPhotoPanel> panel);
+    CPanelGeometry *PanelAt(int index) const;
+    const std::vector<std::unique_ptr<CPanelGeometry>> &Panels() const { return m_panels; }
+    void AppendPanel(std::unique_ptr<CPanelGeometry> panel);
     void ClearPanels();
 
     const QString &Name() const { return m_name; }
@@ -50,7 +51,7 @@ public:
 
 private:
     // In document order, which is also their drawing and hit-testing order.
-    std::vector<std::unique_ptr<CPhotoPanel>> m_panels;
+    std::vector<std::unique_ptr<CPanelGeometry>> m_panels;
     QString m_name;
     quint32 m_id = 0;
 };

@@ -65,7 +65,7 @@ struct SavedAlbum {
         }
         CLayout layout;
         for (int i = 0; i < 4; ++i) {
-            auto panel = std::make_unique<CPhotoPanel>();
+            auto panel = std::make_unique<CPanelGeometry>();
             panel->SetAttribute(QStringLiteral("left"), QString::number(0.5 * (i % 2)));
             panel->SetAttribute(QStringLiteral("top"), QString::number(0.5 * (i / 2)));
             panel->SetAttribute(QStringLiteral("width"), QStringLiteral("0.5"));

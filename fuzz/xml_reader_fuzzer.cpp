@@ -12,7 +12,7 @@
 #include "app/CApplicationConfig.h"
 #include "app/CInPlaceXmlReader.h"
 #include "app/CLayoutTemplates.h"
-#include "page/CPhotoPanel.h"
+#include "app/CPanelGeometry.h"
 
 namespace {
 
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         CLayout copy(*layout);
         Check(copy.PanelCount() == layout->PanelCount());
         for (const auto &panel : copy.Panels()) {
-            (void)panel->PanelRect(6, 6, 900, 1200);
+            (void)PanelRect(*panel, 6, 6, QSize(900, 1200));
             (void)panel->Describe();
         }
     }

@@ -1,11 +1,27 @@
 #include "page/CBitmapHolder.h"
 
 #include <QFile>
+#include <QImageReader>
 #include <QImageWriter>
 
 #include "page/CGifWriter.h"
 #include "page/CTgaWriter.h"
-#include "ui/lumbric/CPaintManager.h"
+
+namespace {
+
+bool HasTranslucentPixel(const QImage &argb)
+{
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            if (qAlpha(row[x]) != 255)
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 CBitmapHolder::~CBitmapHolder()
 {
@@ -35,25 +51,28 @@ bool CBitmapHolder::Attach(const QImage &image)
     return !m_bitmap.isNull();
 }
 
-bool CBitmapHolder::LoadFromImageStore(const QString &path)
+bool CBitmapHolder::LoadFromFile(const QString &path)
 {
     Release();
-    const TImageInfo *info = thePaintManager.AddImage(path);
-    if (!info || info->bitmap.isNull())
+    if (path.isEmpty())
         return false;
-    m_bitmap = info->bitmap;
-    m_hasAlpha = info->hasAlpha;
-    m_name = path;
-    return true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QImageReader reader(&file);
+    reader.setAutoTransform(false);
+    const QImage image = reader.read();
+    if (image.isNull())
+        return false;
+    m_bitmap = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    m_hasAlpha = image.hasAlphaChannel() && HasTranslucentPixel(m_bitmap);
+    return !m_bitmap.isNull();
 }
 
 void CBitmapHolder::Release()
 {
-    if (IsValid() && !m_name.isEmpty())
-        thePaintManager.RemoveImage(m_name);
     m_bitmap = QImage();
     m_hasAlpha = false;
-    m_name.clear();
 }
 
 bool CBitmapHolder::SaveToFile(const QString &path, int format) const

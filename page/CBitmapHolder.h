@@ -1,10 +1,9 @@
 #pragma once
 
-// Owner of one bitmap: the canvas cache, the export bitmap, temporary
-// images. A holder makes a solid bitmap, takes one over, or loads a file
-// through liblumbric's image store (and then removes it from the store by
-// name when released), and writes its bitmap as an image file by format
-// code: 1 BMP, 2 GIF, 3 JPEG (24 bits unless grey, quality 100), 4 PNG,
+// Owner of one bitmap: the canvas cache, the export bitmap, page snapshots
+// read back from disk, temporary images. A holder makes a solid bitmap, takes
+// one over, or reads an image file, and writes its bitmap as an image file by
+// format code: 1 BMP, 2 GIF, 3 JPEG (24 bits unless grey, quality 100), 4 PNG,
 // 6 TIFF, 7 TGA.
 //
 // Not locked: each holder is used by one thread at a time.
@@ -27,9 +26,11 @@ public:
     bool CreateSolid(int width, int height, quint32 colour);
     // Takes image over (converted to a 32-bit format if needed).
     bool Attach(const QImage &image);
-    // Loads the file through the image store and keeps path as the name.
-    bool LoadFromImageStore(const QString &path);
-    // Gives the bitmap up: a named one is removed from the image store.
+    // Reads the image file (a page snapshot) as 32-bit premultiplied ARGB,
+    // without applying any orientation it records. False when it cannot be
+    // read.
+    bool LoadFromFile(const QString &path);
+    // Gives the bitmap up.
     void Release();
     // Writes the bitmap as format (see the class comment). False when there
     // is no bitmap, no path, an unknown format, or the write fails.
@@ -41,8 +42,8 @@ public:
     QSize Size() const { return m_bitmap.size(); }
     QImage &Image() { return m_bitmap; }
     const QImage &Image() const { return m_bitmap; }
+    // Whether some pixel is not fully opaque.
     bool HasAlpha() const { return m_hasAlpha; }
-    const QString &Name() const { return m_name; }
     bool Owns() const { return m_owns; }
     void SetOwns(bool owns) { m_owns = owns; }
 
@@ -54,5 +55,4 @@ private:
     QImage m_bitmap;
     bool m_owns = true;
     bool m_hasAlpha = false;
-    QString m_name;
 };

@@ -151,10 +151,10 @@ QJsonObject PanelSummary(const CPhotoPanel &panel)
     const FloatRect &s = panel.SourcePart();
     return QJsonObject{
         {"photo", panel.PhotoPath()},
-        {"left", Shortest(panel.Left())},
-        {"top", Shortest(panel.Top())},
-        {"width", Shortest(panel.Width())},
-        {"height", Shortest(panel.Height())},
+        {"left", Shortest(panel.Geometry().Left())},
+        {"top", Shortest(panel.Geometry().Top())},
+        {"width", Shortest(panel.Geometry().Width())},
+        {"height", Shortest(panel.Geometry().Height())},
         {"sourcePart", QJsonArray{Shortest(s.x), Shortest(s.y), Shortest(s.width), Shortest(s.height)}},
         {"dragFlag", panel.DragFlag()},
         {"adjusted", panel.IsAdjusted()},

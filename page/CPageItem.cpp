@@ -73,10 +73,8 @@ std::unique_ptr<CPageItem> CPageItem::Create(const CLayout *layout, IPageOwner *
 
 void CPageItem::CopyLayout(const CLayout &layout)
 {
-    if (&layout == &m_layout)
-        return;
     m_layout.ClearPanels();
-    m_layout.CopyFrom(layout);
+    m_layout = CPageLayout(layout);
 }
 
 void CPageItem::Save(pugi::xml_node element) const
@@ -176,10 +174,8 @@ void CPageItem::Load(pugi::xml_node element)
 
 void CPageItem::ApplyLayout(const CLayout &layout)
 {
-    const CLayout copy(layout); // the argument may be this page's own layout
     m_selectedPanel = nullptr;
-    m_layout.ClearPanels();
-    CopyLayout(copy);
+    CopyLayout(layout);
     m_layoutChanged = true;
     RenderPlaceholderThumbnail();
     InvalidateCanvas();
@@ -576,7 +572,7 @@ void CPageItem::RefreshThumbnailFromCanvasCache()
 bool CPageItem::ThumbnailFromSnapshot()
 {
     CBitmapHolder snapshot;
-    if (!snapshot.LoadFromImageStore(m_path))
+    if (!snapshot.LoadFromFile(m_path))
         return false;
     if (!ThumbnailSize().isEmpty())
         CPageRenderer::RefreshThumbnail(*this, snapshot.Image());

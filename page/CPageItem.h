@@ -32,6 +32,7 @@
 #include <QStringList>
 
 #include "app/CLayout.h"
+#include "page/CPageLayout.h"
 #include "app/CXMLSerializable.h"
 #include "page/CWidgetCollection.h"
 
@@ -167,8 +168,8 @@ public:
     // The page-changed notification, sent only from the user-interface thread.
     void PostPageChanged() const;
 
-    CLayout &Layout() { return m_layout; }
-    const CLayout &Layout() const { return m_layout; }
+    CPageLayout &Layout() { return m_layout; }
+    const CPageLayout &Layout() const { return m_layout; }
     CWidgetCollection &Widgets() { return m_widgets; }
     const CWidgetCollection &Widgets() const { return m_widgets; }
     // The photo paths of the panels in layout order (empty for empty panels).
@@ -225,7 +226,7 @@ private:
     void RefreshThumbnailFromCanvasCache();
     bool ThumbnailFromSnapshot();
 
-    CLayout m_layout;
+    CPageLayout m_layout;
     CWidgetCollection m_widgets;
     QString m_path;
     int m_pageWidth = 0;

@@ -11,7 +11,6 @@
 #include <QSaveFile>
 #include <QTransform>
 
-#include "app/CApplicationConfig.h"
 #include "app/CKestrineProject.h"
 #include "app/CPhotoReferenceCount.h"
 #include "app/CXMLSerializable.h"
@@ -53,24 +52,10 @@ QString FreeTurnedCopyPath(const QString &folder)
     }
 }
 
-bool Is(const QString &name, const char *wanted)
-{
-    return name.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
-}
-
 } // namespace
 
 CPhotoPanel::CPhotoPanel(const CPhotoPanel &other)
-    : CElement(other)
-    , m_left(other.m_left)
-    , m_top(other.m_top)
-    , m_width(other.m_width)
-    , m_height(other.m_height)
-    , m_LM(other.m_LM)
-    , m_TM(other.m_TM)
-    , m_RM(other.m_RM)
-    , m_BM(other.m_BM)
-    , m_description(other.m_description)
+    : m_geometry(other.m_geometry)
     , m_rotate(other.m_rotate)
     , m_contrast(other.m_contrast)
     , m_brightness(other.m_brightness)
@@ -92,17 +77,8 @@ CPhotoPanel &CPhotoPanel::operator=(const CPhotoPanel &other)
 {
     if (this == &other)
         return *this;
-    CElement::operator=(other);
     SetPhoto(other.m_photoPath);
-    m_left = other.m_left;
-    m_top = other.m_top;
-    m_width = other.m_width;
-    m_height = other.m_height;
-    m_LM = other.m_LM;
-    m_TM = other.m_TM;
-    m_RM = other.m_RM;
-    m_BM = other.m_BM;
-    m_description = other.m_description;
+    m_geometry = other.m_geometry;
     m_rotate = other.m_rotate;
     m_contrast = other.m_contrast;
     m_brightness = other.m_brightness;
@@ -121,60 +97,6 @@ CPhotoPanel &CPhotoPanel::operator=(const CPhotoPanel &other)
 CPhotoPanel::~CPhotoPanel()
 {
     Reset();
-}
-
-QString CPhotoPanel::GetName() const
-{
-    return QStringLiteral("Panel");
-}
-
-QString CPhotoPanel::Describe()
-{
-    m_description = QString::asprintf("Panel:{%0.2f, %0.2f, %0.2f, %0.2f}", double(m_left),
-                                      double(m_top), double(m_width), double(m_height));
-    return m_description;
-}
-
-void CPhotoPanel::SetAttribute(const QString &name, const QString &value)
-{
-    float *field = nullptr;
-    if (Is(name, "left"))
-        field = &m_left;
-    else if (Is(name, "top"))
-        field = &m_top;
-    else if (Is(name, "width"))
-        field = &m_width;
-    else if (Is(name, "height"))
-        field = &m_height;
-    else if (Is(name, "LM"))
-        field = &m_LM;
-    else if (Is(name, "TM"))
-        field = &m_TM;
-    else if (Is(name, "RM"))
-        field = &m_RM;
-    else if (Is(name, "BM"))
-        field = &m_BM;
-    if (field)
-        *field = ReadConfigFloat(value);
-}
-
-bool CPhotoPanel::AddChild(CElement *)
-{
-    return false;
-}
-
-FloatRect CPhotoPanel::PanelRect(int frameSize, int margin, int areaWidth, int areaHeight) const
-{
-    const float f = float(frameSize);
-    const float m = float(margin);
-    const float innerWidth = float(areaWidth - 2 * frameSize);
-    const float innerHeight = float(areaHeight - 2 * frameSize);
-    FloatRect r;
-    r.x = f + m_left * innerWidth + m_LM * m;
-    r.y = f + m_top * innerHeight + m_TM * m;
-    r.width = m_width * innerWidth + m_RM * m;
-    r.height = m_height * innerHeight + m_BM * m;
-    return r;
 }
 
 void CPhotoPanel::SetPhoto(const QString &path)
@@ -437,14 +359,14 @@ void CPhotoPanel::RotatePhotoFile(CPageItem &page, bool clockwise)
 void CPhotoPanel::Save(pugi::xml_node panel, const CKestrineProject &project) const
 {
     using XmlValue::Append;
-    Append(panel, "l", double(m_left));
-    Append(panel, "t", double(m_top));
-    Append(panel, "r", double(m_width));
-    Append(panel, "b", double(m_height));
-    Append(panel, "lm", double(m_LM));
-    Append(panel, "tm", double(m_TM));
-    Append(panel, "rm", double(m_RM));
-    Append(panel, "bm", double(m_BM));
+    Append(panel, "l", double(m_geometry.Left()));
+    Append(panel, "t", double(m_geometry.Top()));
+    Append(panel, "r", double(m_geometry.Width()));
+    Append(panel, "b", double(m_geometry.Height()));
+    Append(panel, "lm", double(m_geometry.LM()));
+    Append(panel, "tm", double(m_geometry.TM()));
+    Append(panel, "rm", double(m_geometry.RM()));
+    Append(panel, "bm", double(m_geometry.BM()));
     Append(panel, "SourcePartX", double(m_sourcePart.x));
     Append(panel, "SourcePartY", double(m_sourcePart.y));
     Append(panel, "SourcePartWidth", double(m_sourcePart.width));
@@ -470,14 +392,8 @@ void CPhotoPanel::Load(pugi::xml_node panel, const CKestrineProject &project)
         const float value = float(XmlValue::ToDouble(panel.attribute(name)));
         return std::isfinite(value) ? value : 0.0f;
     };
-    m_left = real("l");
-    m_top = real("t");
-    m_width = real("r");
-    m_height = real("b");
-    m_LM = real("lm");
-    m_TM = real("tm");
-    m_RM = real("rm");
-    m_BM = real("bm");
+    m_geometry.SetEdges(real("l"), real("t"), real("r"), real("b"));
+    m_geometry.SetMargins(real("lm"), real("tm"), real("rm"), real("bm"));
     m_sourcePart = FloatRect{real("SourcePartX"), real("SourcePartY"), real("SourcePartWidth"),
                              real("SourcePartHeight")};
     m_sourceCalced = XmlValue::ToBool(panel.attribute("SourceCalced"));

@@ -1,10 +1,8 @@
 #pragma once
 
-// One photo frame. As a layout element (Config/App.config) a panel is only
-// its geometry: fractions of the page's inner area plus photo-margin
-// multipliers. When a page is made from a layout each panel is copied into
-// the page, and from then on it also carries the photo shown in it, the part
-// of the photo that is drawn, and the colour adjustments.
+// One photo frame of a page. It is made from a panel geometry of the
+// configuration's layout (app/CPanelGeometry), and carries the photo shown
+// in it, the part of the photo that is drawn, and the colour adjustments.
 //
 // A panel with a photo counts itself as one user of the photo file
 // (CPhotoReferenceCount) for as long as it shows it: SetPhoto moves the
@@ -19,7 +17,8 @@
 #include <QRectF>
 #include <QString>
 
-#include "app/CElement.h"
+#include "app/CPanelGeometry.h"
+#include "app/FloatRect.h"
 
 #include <pugixml.hpp>
 
@@ -27,29 +26,12 @@ class CKestrineProject;
 class CPageItem;
 class QPainter;
 
-// A rectangle held in single precision, as panel geometry and source parts
-// are computed and compared.
-struct FloatRect {
-    float x = 0;
-    float y = 0;
-    float width = 0;
-    float height = 0;
-
-    QRectF ToRectF() const { return QRectF(x, y, width, height); }
-    // x <= px < x + width and y <= py < y + height, in single precision.
-    bool Contains(float px, float py) const
-    {
-        return x <= px && px < x + width && y <= py && py < y + height;
-    }
-    friend bool operator==(const FloatRect &, const FloatRect &) = default;
-};
-
 // Where a panel is drawn: on the canvas cache (clipped, filled with the page
 // background first, drawn from a reduced copy that is kept while the photo
 // is panned) or on the page-size export bitmap.
 enum class PhotoDrawVariant { Screen, Export };
 
-class CPhotoPanel : public CElement {
+class CPhotoPanel {
 public:
     static constexpr float kNeutralContrast = 20;
     static constexpr float kNeutralBrightness = 0;
@@ -57,33 +39,23 @@ public:
     static constexpr float kNeutralHue = 0;
 
     CPhotoPanel() = default;
+    // An empty panel (no photo, neutral adjustments) on the geometry.
+    explicit CPhotoPanel(const CPanelGeometry &geometry) : m_geometry(geometry) {}
     // A full copy of every field, strings included; a copy that shows a
-    // photo counts as one more user of it. Layout panels carry no photo, so
-    // copying one takes no photo reference.
+    // photo counts as one more user of it.
     CPhotoPanel(const CPhotoPanel &other);
     CPhotoPanel &operator=(const CPhotoPanel &other);
     // Gives back the photo reference, as Reset does.
-    ~CPhotoPanel() override;
+    ~CPhotoPanel();
 
-    std::unique_ptr<CPhotoPanel> Clone() const { return std::make_unique<CPhotoPanel>(*this); }
+    const CPanelGeometry &Geometry() const { return m_geometry; }
 
-    // CElement
-    QString GetName() const override;
-    // "Panel:{left, top, width, height}" with two decimals; also kept in the
-    // description field.
-    QString Describe() override;
-    // left, top, width, height, LM, TM, RM, BM (any letter case), each read
-    // as a decimal floating-point prefix; other names are ignored.
-    void SetAttribute(const QString &name, const QString &value) override;
-    bool CanHaveChildren() const override { return false; }
-    bool AddChild(CElement *child) override;
-
-    // The panel's rectangle in an area of areaWidth x areaHeight pixels with
-    // the given frame size and photo margin (both in pixels of that area):
-    //   x = F + left*W' + LM*M, y = F + top*H' + TM*M,
-    //   w = width*W' + RM*M,    h = height*H' + BM*M,
-    // with W' = W - 2F and H' = H - 2F, in single precision without rounding.
-    FloatRect PanelRect(int frameSize, int margin, int areaWidth, int areaHeight) const;
+    // The panel's rectangle in an area of areaWidth x areaHeight pixels
+    // (the free PanelRect of its geometry).
+    FloatRect PanelRect(int frameSize, int margin, int areaWidth, int areaHeight) const
+    {
+        return ::PanelRect(m_geometry, frameSize, margin, QSize(areaWidth, areaHeight));
+    }
 
     // The photo shown; an empty path leaves the panel without one. The new
     // path's count goes up before the old one's goes down, so setting the
@@ -148,15 +120,6 @@ public:
     // with this panel shown selected. Nothing without a photo.
     void RotatePhotoFile(CPageItem &page, bool clockwise);
 
-    float Left() const { return m_left; }
-    float Top() const { return m_top; }
-    float Width() const { return m_width; }
-    float Height() const { return m_height; }
-    float LM() const { return m_LM; }
-    float TM() const { return m_TM; }
-    float RM() const { return m_RM; }
-    float BM() const { return m_BM; }
-    const QString &Description() const { return m_description; }
     const QString &PhotoPath() const { return m_photoPath; }
     float Rotate() const { return m_rotate; }
     float Contrast() const { return m_contrast; }
@@ -179,17 +142,10 @@ private:
     QImage PrepareSource(const QImage &photo, const QRectF &target, PhotoDrawVariant variant,
                          QRectF *source, double photoScale = 1.0);
 
-    // Geometry, from the layout.
-    float m_left = 0;
-    float m_top = 0;
-    float m_width = 0;
-    float m_height = 0;
-    float m_LM = 0;
-    float m_TM = 0;
-    float m_RM = 0;
-    float m_BM = 0;
-    QString m_description;
-    // The photo on a page; a layout leaves all of these at their defaults.
+    // Where the panel lies, from the layout (or the project file).
+    CPanelGeometry m_geometry;
+    // The photo; a panel made from a layout starts with all of these at
+    // their defaults.
     QString m_photoPath;
     float m_rotate = 0;      // 0..360 degrees
     float m_contrast = 20;   // 4..80, 20 neutral

@@ -424,14 +424,14 @@ const CLayout *FindLayout(quint32 id, int panelCount)
 
 std::unique_ptr<CPhotoPanel> PanelFrom(const PanelGeometry &g)
 {
-    auto panel = std::make_unique<CPhotoPanel>();
+    CPanelGeometry geometry;
     const std::pair<const char *, float> attributes[] = {
         {"left", g.left}, {"top", g.top}, {"width", g.width}, {"height", g.height},
         {"LM", g.LM},     {"TM", g.TM},   {"RM", g.RM},       {"BM", g.BM},
     };
     for (const auto &[name, value] : attributes)
-        panel->SetAttribute(QString::fromLatin1(name), QString::number(value));
-    return panel;
+        geometry.SetAttribute(QString::fromLatin1(name), QString::number(value));
+    return std::make_unique<CPhotoPanel>(geometry);
 }
 
 // The pages as the page collection writes them: page settings, the layout
@@ -538,7 +538,7 @@ int main(int argc, char *argv[])
         if (const CLayout *layout = FindLayout(choice.id, int(choice.fallback.size()))) {
             page.layoutId = layout->Id();
             for (const auto &panel : layout->Panels())
-                page.photoPanels.push_back(panel->Clone());
+                page.photoPanels.push_back(std::make_unique<CPhotoPanel>(*panel));
         } else {
             page.layoutId = choice.id;
             for (const PanelGeometry &g : choice.fallback)

@@ -12,11 +12,12 @@
 
 #include "app/AppStartup.h"
 #include "app/CApplicationConfig.h"
+#include "app/ConfigValues.h"
 #include "app/CDefaultSection.h"
 #include "app/CLayout.h"
 #include "app/CLayoutTemplates.h"
+#include "app/CPanelGeometry.h"
 #include "app/base/CRecordingPrompt.h"
-#include "page/CPhotoPanel.h"
 
 namespace {
 
@@ -177,7 +178,7 @@ TEST_F(ConfigTest, BuildsTheTreeAndLeavesOutWhatDoesNotBelong)
     // The panel nested in a panel is dropped; the one inside the unknown
     // element never becomes an object.
     ASSERT_EQ(one->PanelCount(), 2);
-    const CPhotoPanel *panel = one->PanelAt(0);
+    const CPanelGeometry *panel = one->PanelAt(0);
     EXPECT_EQ(panel->Parent(), one);
     EXPECT_FLOAT_EQ(panel->Left(), 0.1f);
     EXPECT_FLOAT_EQ(panel->Top(), 0.2f);
@@ -188,7 +189,7 @@ TEST_F(ConfigTest, BuildsTheTreeAndLeavesOutWhatDoesNotBelong)
     EXPECT_EQ(panel->RM(), -2.0f);
     EXPECT_EQ(panel->BM(), -3.0f);
     // Only left and width given: everything else is 0.
-    const CPhotoPanel *partial = one->PanelAt(1);
+    const CPanelGeometry *partial = one->PanelAt(1);
     EXPECT_EQ(partial->Left(), 0.25f);
     EXPECT_EQ(partial->Width(), 0.5f);
     EXPECT_EQ(partial->Top(), 0.0f);

@@ -9,13 +9,13 @@
 #include "app/CDefaultSection.h"
 #include "app/CLayout.h"
 #include "app/CLayoutTemplates.h"
-#include "page/CPhotoPanel.h"
+#include "app/CPanelGeometry.h"
 
 namespace {
 
-std::unique_ptr<CPhotoPanel> Panel(std::initializer_list<std::pair<const char *, const char *>> attributes)
+std::unique_ptr<CPanelGeometry> Panel(std::initializer_list<std::pair<const char *, const char *>> attributes)
 {
-    auto panel = std::make_unique<CPhotoPanel>();
+    auto panel = std::make_unique<CPanelGeometry>();
     for (const auto &[name, value] : attributes)
         panel->SetAttribute(QString::fromLatin1(name), QString::fromLatin1(value));
     return panel;
@@ -23,7 +23,7 @@ std::unique_ptr<CPhotoPanel> Panel(std::initializer_list<std::pair<const char *,
 
 } // namespace
 
-TEST(PhotoPanel, TakesItsGeometryFromAttributesInAnyCase)
+TEST(PanelGeometry, ReadsItsAttributesInAnyCase)
 {
     const auto panel = Panel({{"LEFT", "0.25"}, {"Top", " 0.5abc"}, {"width", "1e-1"},
                               {"HeIgHt", "x"}, {"lm", "1"}, {"tM", "-0.5"}, {"RM", "-2"},
@@ -36,19 +36,16 @@ TEST(PhotoPanel, TakesItsGeometryFromAttributesInAnyCase)
     EXPECT_EQ(panel->TM(), -0.5f);
     EXPECT_EQ(panel->RM(), -2.0f);
     EXPECT_EQ(panel->BM(), 3.0f);
-    // Nothing but geometry comes from a layout.
-    EXPECT_EQ(panel->Contrast(), 20.0f);
-    EXPECT_FALSE(panel->IsAdjusted());
     EXPECT_FALSE(panel->CanHaveChildren());
     EXPECT_EQ(panel->GetName(), u"Panel");
 
-    CPhotoPanel child;
+    CPanelGeometry child;
     EXPECT_FALSE(panel->AddChild(&child));
     EXPECT_EQ(panel->Describe(), u"Panel:{0.25, 0.50, 0.10, 0.00}");
     EXPECT_EQ(panel->Description(), u"Panel:{0.25, 0.50, 0.10, 0.00}");
 }
 
-TEST(PhotoPanel, RectangleAddsFractionsOfTheInnerAreaAndMargins)
+TEST(PanelGeometry, PanelRectAddsFractionsOfTheInnerAreaAndMargins)
 {
     const struct {
         const char *name;
@@ -74,7 +71,7 @@ TEST(PhotoPanel, RectangleAddsFractionsOfTheInnerAreaAndMargins)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         const auto panel = Panel(c.attributes);
-        const FloatRect r = panel->PanelRect(c.frame, c.margin, c.width, c.height);
+        const FloatRect r = PanelRect(*panel, c.frame, c.margin, QSize(c.width, c.height));
         EXPECT_FLOAT_EQ(r.x, c.rect.x);
         EXPECT_FLOAT_EQ(r.y, c.rect.y);
         EXPECT_FLOAT_EQ(r.width, c.rect.width);
@@ -125,8 +122,8 @@ TEST(Layout, CopyReplacesThePanelsOfTheTarget)
     ASSERT_EQ(page.PanelCount(), 2);
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
-        const CPhotoPanel *from = source->PanelAt(i);
-        const CPhotoPanel *to = page.PanelAt(i);
+        const CPanelGeometry *from = source->PanelAt(i);
+        const CPanelGeometry *to = page.PanelAt(i);
         EXPECT_NE(from, to);
         EXPECT_EQ(to->Left(), from->Left());
         EXPECT_EQ(to->Top(), from->Top());
@@ -209,7 +206,7 @@ TEST(ShippedConfig, HoldsUsableLayouts)
             photoCounts.insert(layout->PanelCount());
             std::vector<FloatRect> rects;
             for (const auto &panel : layout->Panels()) {
-                const FloatRect r = panel->PanelRect(F, M, W, H);
+                const FloatRect r = PanelRect(*panel, F, M, QSize(W, H));
                 // Inside the frame, and big enough to show a photo.
                 EXPECT_GE(r.x, F - 0.01f);
                 EXPECT_GE(r.y, F - 0.01f);

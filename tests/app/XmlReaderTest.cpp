@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/AppStartup.h"
+#include "app/base/ProgramFolder.h"
 #include "app/CInPlaceXmlReader.h"
 
 namespace {

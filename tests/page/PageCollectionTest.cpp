@@ -48,7 +48,7 @@ protected:
         owner.canvas = &canvas;
         for (const char *values : {"0 0 0.5 1", "0.5 0 0.5 1"}) {
             const QStringList v = QString(values).split(' ');
-            auto panel = std::make_unique<CPhotoPanel>();
+            auto panel = std::make_unique<CPanelGeometry>();
             panel->SetAttribute("left", v[0]);
             panel->SetAttribute("top", v[1]);
             panel->SetAttribute("width", v[2]);

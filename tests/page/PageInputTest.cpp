@@ -29,7 +29,7 @@ protected:
         ASSERT_TRUE(project.Create(dir.path(), "Album"));
         CLayout layout;
         for (const char *left : {"0", "0.5"}) {
-            auto panel = std::make_unique<CPhotoPanel>();
+            auto panel = std::make_unique<CPanelGeometry>();
             panel->SetAttribute("left", left);
             panel->SetAttribute("width", "0.5");
             panel->SetAttribute("height", "1");

@@ -30,7 +30,7 @@ std::unique_ptr<CLayout> TwoPanelLayout()
         {"0.5", "0", "0.5", "1", "0.5", "1", "-1.5", "-2"},
     };
     for (const auto &values : panels) {
-        auto panel = std::make_unique<CPhotoPanel>();
+        auto panel = std::make_unique<CPanelGeometry>();
         const char *const names[] = {"left", "top", "width", "height", "LM", "TM", "RM", "BM"};
         for (int i = 0; i < 8; ++i)
             panel->SetAttribute(names[i], values[i]);
@@ -118,12 +118,12 @@ TEST_F(PageItemTest, CreateRefusesWhatCannotMakeAPage)
     EXPECT_TRUE(page->SettingsChanged());
     EXPECT_EQ(page->LastMousePoint(), QPoint(-1, -1));
 
-    // The page owns deep copies of the layout's panels.
+    // The page's panels are made from copies of the layout's geometry.
     ASSERT_EQ(page->Layout().PanelCount(), 2);
-    EXPECT_NE(page->Layout().PanelAt(0), layout->PanelAt(0));
+    EXPECT_NE(&page->Layout().PanelAt(0)->Geometry(), layout->PanelAt(0));
     EXPECT_EQ(page->Layout().Id(), 42u);
     EXPECT_EQ(page->Layout().Name(), "Two");
-    EXPECT_FLOAT_EQ(page->Layout().PanelAt(1)->Left(), 0.5f);
+    EXPECT_FLOAT_EQ(page->Layout().PanelAt(1)->Geometry().Left(), 0.5f);
 }
 
 TEST_F(PageItemTest, PanelAtHitTestsInTheGivenArea)
@@ -284,16 +284,13 @@ TEST_F(PageItemTest, ApplyLayoutReplacesPanelsAndPhotos)
 
     CLayout single;
     single.SetId(7);
-    single.AppendPanel(std::make_unique<CPhotoPanel>());
+    single.AppendPanel(std::make_unique<CPanelGeometry>());
     page->ApplyLayout(single);
     EXPECT_EQ(page->Layout().PanelCount(), 1);
     EXPECT_EQ(page->Layout().Id(), 7u);
     EXPECT_EQ(page->SelectedPanel(), nullptr);
     EXPECT_TRUE(page->LayoutChanged());
     EXPECT_EQ(CPhotoReferenceCount::UseCount(photoA), 0);
-
-    page->ApplyLayout(page->Layout()); // its own layout: the same arrangement again
-    EXPECT_EQ(page->Layout().PanelCount(), 1);
 }
 
 TEST_F(PageItemTest, ActivationMovesTheRenderingBetweenCanvasCacheAndSnapshot)

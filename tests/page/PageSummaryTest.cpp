@@ -29,7 +29,7 @@ TEST(PageSummaryTest, InfoListsThePages)
 
     CLayout layout;
     layout.SetId(12);
-    auto panel = std::make_unique<CPhotoPanel>();
+    auto panel = std::make_unique<CPanelGeometry>();
     panel->SetAttribute("left", "0.1");
     panel->SetAttribute("top", "0.2");
     panel->SetAttribute("width", "0.5");

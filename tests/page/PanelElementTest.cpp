@@ -37,15 +37,16 @@ protected:
 
 TEST_F(PanelElementTest, SavesEveryFieldInOrderWithTheProjectMacro)
 {
-    CPhotoPanel p;
-    p.SetAttribute("left", "0.25");
-    p.SetAttribute("top", "0.5");
-    p.SetAttribute("width", "0.125");
-    p.SetAttribute("height", "0.333333333");
-    p.SetAttribute("LM", "1");
-    p.SetAttribute("TM", "-1.5");
-    p.SetAttribute("RM", "2");
-    p.SetAttribute("BM", "0");
+    CPanelGeometry geometry;
+    geometry.SetAttribute("left", "0.25");
+    geometry.SetAttribute("top", "0.5");
+    geometry.SetAttribute("width", "0.125");
+    geometry.SetAttribute("height", "0.333333333");
+    geometry.SetAttribute("LM", "1");
+    geometry.SetAttribute("TM", "-1.5");
+    geometry.SetAttribute("RM", "2");
+    geometry.SetAttribute("BM", "0");
+    CPhotoPanel p(geometry);
     p.SetPhoto(folder + "Photos/Summer/1.jpg");
     p.FitSource(100, 100, 400, 300);
 
@@ -116,11 +117,11 @@ TEST_F(PanelElementTest, LoadsClampsAndTakesAPhotoReference)
                   PhotoWidth="640" PhotoHeight="480" DragFlag="0"/>)"));
     CPhotoPanel p;
     p.Load(d.first_child(), project);
-    EXPECT_FLOAT_EQ(p.Left(), 0.5f);
-    EXPECT_FLOAT_EQ(p.Top(), 0.25f);
-    EXPECT_FLOAT_EQ(p.Height(), 0.1f);
-    EXPECT_FLOAT_EQ(p.LM(), -2);
-    EXPECT_FLOAT_EQ(p.TM(), 0);
+    EXPECT_FLOAT_EQ(p.Geometry().Left(), 0.5f);
+    EXPECT_FLOAT_EQ(p.Geometry().Top(), 0.25f);
+    EXPECT_FLOAT_EQ(p.Geometry().Height(), 0.1f);
+    EXPECT_FLOAT_EQ(p.Geometry().LM(), -2);
+    EXPECT_FLOAT_EQ(p.Geometry().TM(), 0);
     EXPECT_EQ(p.SourcePart(), (FloatRect{12.5f, -3, 300, 200})); // taken as written
     EXPECT_TRUE(p.IsSourceCalced());
     EXPECT_FALSE(p.DragFlag());

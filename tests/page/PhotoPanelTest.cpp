@@ -25,16 +25,16 @@ protected:
 CPhotoPanel MakePanel(float left, float top, float width, float height, float lm = 0,
                       float tm = 0, float rm = 0, float bm = 0)
 {
-    CPhotoPanel p;
-    p.SetAttribute("left", QString::number(left));
-    p.SetAttribute("TOP", QString::number(top));
-    p.SetAttribute("Width", QString::number(width));
-    p.SetAttribute("height", QString::number(height));
-    p.SetAttribute("lm", QString::number(lm));
-    p.SetAttribute("tm", QString::number(tm));
-    p.SetAttribute("rm", QString::number(rm));
-    p.SetAttribute("bm", QString::number(bm));
-    return p;
+    CPanelGeometry geometry;
+    geometry.SetAttribute("left", QString::number(left));
+    geometry.SetAttribute("TOP", QString::number(top));
+    geometry.SetAttribute("Width", QString::number(width));
+    geometry.SetAttribute("height", QString::number(height));
+    geometry.SetAttribute("lm", QString::number(lm));
+    geometry.SetAttribute("tm", QString::number(tm));
+    geometry.SetAttribute("rm", QString::number(rm));
+    geometry.SetAttribute("bm", QString::number(bm));
+    return CPhotoPanel(geometry);
 }
 
 // Three vertical bands: red, green, blue from left to right, each a third

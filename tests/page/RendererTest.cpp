@@ -73,7 +73,7 @@ protected:
     {
         CLayout layout;
         for (const PanelPlace &place : panels) {
-            auto panel = std::make_unique<CPhotoPanel>();
+            auto panel = std::make_unique<CPanelGeometry>();
             panel->SetAttribute(QStringLiteral("left"), QString::number(place.left));
             panel->SetAttribute(QStringLiteral("top"), QString::number(place.top));
             panel->SetAttribute(QStringLiteral("width"), QString::number(place.width));
@@ -440,7 +440,7 @@ TEST_F(Album, ExportPageNamesFilesByListPositionAndDropsMissingPhotos)
     EXPECT_FALSE(CPageRenderer::ExportPage(*second, project.PublishLocation(), CBitmapHolder::kPng));
 }
 
-TEST(BitmapHolder, ReleasesStoreImagesByName)
+TEST(BitmapHolder, ReadsSnapshotsStraightFromTheirFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("1.pag"));
@@ -449,15 +449,24 @@ TEST(BitmapHolder, ReleasesStoreImagesByName)
     ASSERT_TRUE(image.save(path, "BMP"));
     {
         CBitmapHolder holder;
-        ASSERT_TRUE(holder.LoadFromImageStore(path));
-        EXPECT_EQ(holder.Name(), path);
+        ASSERT_TRUE(holder.LoadFromFile(path));
         EXPECT_EQ(holder.Size(), QSize(8, 6));
-        EXPECT_NE(thePaintManager.GetImage(path), nullptr);
+        EXPECT_EQ(holder.Image().format(), QImage::Format_ARGB32_Premultiplied);
+        EXPECT_EQ(holder.Image().pixel(7, 5), kRed);
+        EXPECT_FALSE(holder.HasAlpha());
+        EXPECT_EQ(thePaintManager.GetImage(path), nullptr) << "snapshots are no skin images";
     }
-    EXPECT_EQ(thePaintManager.GetImage(path), nullptr) << "an owning holder removes its store image";
+    QImage translucent(2, 2, QImage::Format_ARGB32);
+    translucent.fill(0xFFFFFFFF);
+    translucent.setPixel(1, 1, 0x80FFFFFF);
+    const QString png = dir.filePath(QStringLiteral("t.png"));
+    ASSERT_TRUE(translucent.save(png, "PNG"));
 
     CBitmapHolder holder;
-    EXPECT_FALSE(holder.LoadFromImageStore(dir.filePath(QStringLiteral("missing.pag"))));
+    ASSERT_TRUE(holder.LoadFromFile(png));
+    EXPECT_TRUE(holder.HasAlpha());
+    EXPECT_FALSE(holder.LoadFromFile(dir.filePath(QStringLiteral("missing.pag"))));
+    EXPECT_FALSE(holder.IsValid());
     EXPECT_FALSE(holder.CreateSolid(0, 10, 0));
     EXPECT_FALSE(holder.SaveToFile(dir.filePath(QStringLiteral("x.png")), CBitmapHolder::kPng));
     ASSERT_TRUE(holder.CreateSolid(4, 4, 0x00112233)); // alpha ignored: opaque

@@ -67,9 +67,10 @@ protected:
         owner.canvas = &canvas;
         page = std::make_unique<CPageItem>(&owner, &project);
         canvas.page = page.get();
-        auto panel = std::make_unique<CPhotoPanel>();
-        panel->SetAttribute(QStringLiteral("width"), QStringLiteral("1"));
-        panel->SetAttribute(QStringLiteral("height"), QStringLiteral("1"));
+        CPanelGeometry geometry;
+        geometry.SetAttribute(QStringLiteral("width"), QStringLiteral("1"));
+        geometry.SetAttribute(QStringLiteral("height"), QStringLiteral("1"));
+        auto panel = std::make_unique<CPhotoPanel>(geometry);
         panel->SetPhoto(project.PhotosFolder() + QStringLiteral("a.jpg"));
         page->Layout().AppendPanel(std::move(panel));
         page->SelectPanel(page->Layout().PanelAt(0));

@@ -120,7 +120,7 @@ TEST(LayoutMenuGuiTest, OpeningOverAPageMarksItsLayoutAndTemplate)
     ScopedConfig config;
     SetLastSpecifiedLayout(ScopedConfig::Layout(22));
     // A page's own copy of the second layout of the first template.
-    const CLayout pageCopy(*ScopedConfig::Layout(12));
+    const CPageLayout pageCopy(*ScopedConfig::Layout(12));
     QTimer::singleShot(150, [] {
         if (QWidget *popup = QApplication::activePopupWidget())
             popup->close();
@@ -134,7 +134,6 @@ TEST(LayoutMenuGuiTest, OpeningOverAPageMarksItsLayoutAndTemplate)
     EXPECT_FALSE(CLayoutMenu::IsMarked(ScopedConfig::Layout(11)));
     EXPECT_FALSE(CLayoutMenu::IsMarked(ScopedConfig::Layout(22)));
     EXPECT_FALSE(CLayoutMenu::IsMarked(templates->TemplateAt(1)));
-    EXPECT_FALSE(CLayoutMenu::IsMarked(&pageCopy));
 
     // The dot is drawn left of a marked item, not of another.
     EnsureDotImage();

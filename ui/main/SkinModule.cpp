@@ -5,7 +5,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "app/AppStartup.h"
+#include "app/base/ProgramFolder.h"
 #include "ui/lumbric/CPaintManager.h"
 
 QString DefaultSkinModulePath()

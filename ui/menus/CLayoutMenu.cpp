@@ -13,7 +13,8 @@
 #include "app/CLayout.h"
 #include "app/CLayoutTemplate.h"
 #include "app/CLayoutTemplates.h"
-#include "page/CPhotoPanel.h"
+#include "app/CPanelGeometry.h"
+#include "page/CPageLayout.h"
 #include "ui/controls/CDoubleBufferDC.h"
 #include "ui/lumbric/CPaintManager.h"
 #include "ui/lumbric/CRenderEngine.h"
@@ -223,8 +224,8 @@ void CLayoutMenu::DrawItem(QPainter *dc, const QRect &rect, int id, const CEleme
                                        bottom - 3);
         if (const CLayout *layout = MiniatureOf(data)) {
             const QColor fill = QColor::fromRgba(selected ? kSelectedPanelColour : kPanelColour);
-            for (const std::unique_ptr<CPhotoPanel> &panel : layout->Panels()) {
-                const FloatRect r = panel->PanelRect(0, 1, area.width(), area.height());
+            for (const std::unique_ptr<CPanelGeometry> &panel : layout->Panels()) {
+                const FloatRect r = PanelRect(*panel, 0, 1, area.size());
                 bdc->fillRect(QRectF(r.x + area.left(), r.y + area.top(), r.width, r.height), fill);
             }
         }
@@ -258,7 +259,7 @@ void CLayoutMenu::DrawItem(QPainter *dc, const QRect &rect, int id, const CEleme
 
 // ---------------------------------------------------------------------------
 
-int ShowLayoutMenu(const CLayout *pageLayout, const QPoint &screenPoint, QWidget *owner)
+int ShowLayoutMenu(const CPageLayout *pageLayout, const QPoint &screenPoint, QWidget *owner)
 {
     (void)owner; // commands come back as the return value
     CLayoutMenu *menu = CLayoutMenu::Instance();

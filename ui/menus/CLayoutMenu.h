@@ -18,6 +18,7 @@
 
 class CElement;
 class CLayout;
+class CPageLayout;
 
 class CLayoutMenu : public QMenu {
     Q_OBJECT
@@ -59,7 +60,7 @@ protected:
 // given; it becomes the last specified layout), shows the menu at a screen
 // point and waits for the choice. The chosen layout's command id, or 0 when
 // nothing was chosen or the configuration is not loaded.
-int ShowLayoutMenu(const CLayout *pageLayout, const QPoint &screenPoint, QWidget *owner);
+int ShowLayoutMenu(const CPageLayout *pageLayout, const QPoint &screenPoint, QWidget *owner);
 // The layout of a command id, or none.
 CLayout *LayoutFromMenuId(int id);
 // At program end (and before the configuration is freed): deletes the menu

@@ -9,7 +9,8 @@
 #include <QGuiApplication>
 #include <QStringList>
 
-#include "app/CommandLine.h"
+#include "program/CommandLine.h"
+#include "ui/main/RunWindow.h"
 
 int main(int argc, char *argv[])
 {
@@ -25,5 +26,5 @@ int main(int argc, char *argv[])
         args.remove(0, 2);
         return entry->run(args);
     }
-    return RunWindow(argc, argv);
+    return RunWindowProgram(argc, argv);
 }

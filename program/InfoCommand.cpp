@@ -1,6 +1,4 @@
-// `pagora info PROJECT.kst`: opens a project without a window and prints a
-// JSON summary of it on stdout (keys in README.md). A file that is not a
-// project gives one line on stderr and exit code 1.
+#include "program/InfoCommand.h"
 
 #include <cstdio>
 

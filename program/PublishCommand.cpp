@@ -1,4 +1,4 @@
-#include "publish/PublishCommand.h"
+#include "program/PublishCommand.h"
 
 #include <cstdio>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The commands pagora runs without a window. Each command lives with its
-// module and is listed in CommandLine.cpp.
+// The commands pagora runs without a window, listed in CommandLine.cpp; the
+// window program itself is ui/main/RunWindow.h.
 
 #include <QString>
 #include <QStringList>
@@ -13,7 +13,3 @@ struct CommandLineEntry {
 
 // The command named name, or nullptr when name is not a command.
 const CommandLineEntry *FindCommand(const QString &name);
-
-// Starts the windowed program (ui/main/RunWindow.h); "--has-window" only
-// tells whether a display can be opened (exit code 0).
-int RunWindow(int argc, char *argv[]);
