@@ -31,6 +31,9 @@ const QImage &Photo()
 }
 
 const FloatRect kPanel{20, 20, 480, 600};
+// As the canvas draws a panel.
+constexpr PhotoDrawOptions kCanvasLike{
+    .repaintsOver = true, .cachesReducedPhoto = true, .smoothsAdjustedEdges = false};
 
 void PanStep(benchmark::State &state, bool adjusted)
 {
@@ -43,14 +46,14 @@ void PanStep(benchmark::State &state, bool adjusted)
     {
         // The first paint fits the photo and reduces it; not measured here.
         QPainter painter(&canvas);
-        panel.DrawPhoto(painter, kPanel, Photo(), 0xFFFFFFFF, 2, PhotoDrawVariant::Screen);
+        panel.DrawPhoto(painter, kPanel, Photo(), 0xFFFFFFFF, 2, kCanvasLike);
     }
     int direction = 1;
     for (auto _ : state) {
         if (!panel.Pan(direction, 0))
             direction = -direction;
         QPainter painter(&canvas);
-        panel.DrawPhoto(painter, kPanel, Photo(), 0xFFFFFFFF, 2, PhotoDrawVariant::Screen);
+        panel.DrawPhoto(painter, kPanel, Photo(), 0xFFFFFFFF, 2, kCanvasLike);
     }
 }
 
@@ -64,7 +67,7 @@ void BM_FirstPaint(benchmark::State &state)
     for (auto _ : state) {
         CPhotoPanel panel;
         QPainter painter(&canvas);
-        panel.DrawPhoto(painter, kPanel, Photo(), 0xFFFFFFFF, 2, PhotoDrawVariant::Screen);
+        panel.DrawPhoto(painter, kPanel, Photo(), 0xFFFFFFFF, 2, kCanvasLike);
     }
 }
 
@@ -75,7 +78,7 @@ void BM_ExportPanel(benchmark::State &state)
     CPhotoPanel panel;
     for (auto _ : state) {
         QPainter painter(&page);
-        panel.DrawPhoto(painter, kPanel, Photo(), 0xFFFFFFFF, 2, PhotoDrawVariant::Export);
+        panel.DrawPhoto(painter, kPanel, Photo(), 0xFFFFFFFF, 2, PhotoDrawOptions{});
     }
 }
 

@@ -178,6 +178,11 @@ void CPageRenderer::DrawPage(QPainter &painter, CPageItem &page, const QSize &ar
                              DrawTarget target, const DrawScope &scope)
 {
     const bool canvas = target == DrawTarget::Canvas;
+    // The canvas redraws single panels over its cache (panning, dropping)
+    // and pans from a reduced copy; the export draws each page once.
+    const PhotoDrawOptions photoOptions =
+        canvas ? PhotoDrawOptions{.repaintsOver = true, .cachesReducedPhoto = true, .smoothsAdjustedEdges = false}
+               : PhotoDrawOptions{};
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     if (canvas)
         painter.setRenderHint(QPainter::TextAntialiasing, true);
@@ -195,10 +200,8 @@ void CPageRenderer::DrawPage(QPainter &painter, CPageItem &page, const QSize &ar
         if (!panel->PhotoPath().isEmpty()) {
             const PanelPhoto photo = photos(*panel, r);
             if (!photo.image.isNull()) {
-                painter.save();
                 panel->DrawPhoto(painter, r, photo.image, page.BackgroundColor(), page.PannelMargin(),
-                                 canvas ? PhotoDrawVariant::Screen : PhotoDrawVariant::Export, photo.scale);
-                painter.restore();
+                                 photoOptions, photo.scale);
             } else {
                 // Unreadable now: the panel lets the photo go (the canvas
                 // shows its placeholder at once). The photo reference count

@@ -214,8 +214,8 @@ bool CPhotoPanel::Pan(int dx, int dy)
     return m_sourcePart.x != oldX || m_sourcePart.y != oldY;
 }
 
-QImage CPhotoPanel::PrepareSource(const QImage &photo, const QRectF &target,
-                                  PhotoDrawVariant variant, QRectF *source, double photoScale)
+QImage CPhotoPanel::PrepareSource(const QImage &photo, const QRectF &target, bool cacheReduced,
+                                  QRectF *source, double photoScale)
 {
     const QRectF stored = m_sourcePart.ToRectF();
     const QRectF part(stored.x() * photoScale, stored.y() * photoScale, stored.width() * photoScale,
@@ -226,7 +226,7 @@ QImage CPhotoPanel::PrepareSource(const QImage &photo, const QRectF &target,
     const CColourMatrix matrix =
         CColourMatrix::FromAdjustments(m_contrast, m_brightness, m_saturation, m_hue);
 
-    if (reduce && variant == PhotoDrawVariant::Screen) {
+    if (reduce && cacheReduced) {
         // The whole photo at the drawn scale: panning only moves the source
         // part, so every pan step after the first draws from this copy.
         const QSize size(std::max(1, int(std::ceil(photo.width() * std::min(scaleX, 1.0)))),
@@ -271,17 +271,12 @@ QImage CPhotoPanel::PrepareSource(const QImage &photo, const QRectF &target,
 }
 
 void CPhotoPanel::DrawPhoto(QPainter &painter, const FloatRect &rect, const QImage &photo,
-                            quint32 background, int pageMargin, PhotoDrawVariant variant,
+                            quint32 background, int pageMargin, const PhotoDrawOptions &options,
                             double photoScale)
 {
     if (photo.isNull() || photoScale <= 0)
         return;
     const QRectF target = rect.ToRectF();
-    const bool screen = variant == PhotoDrawVariant::Screen;
-    if (screen) {
-        painter.save();
-        painter.setClipRect(target, Qt::ReplaceClip);
-    }
     if (!m_sourceCalced)
         FitSource(rect.width, rect.height, int(std::lround(photo.width() / photoScale)),
                   int(std::lround(photo.height() / photoScale)));
@@ -289,31 +284,26 @@ void CPhotoPanel::DrawPhoto(QPainter &painter, const FloatRect &rect, const QIma
     // photos without margin; Qt's smooth sampling always repeats the edge,
     // which is the same for every photo drawn edge to edge.
     (void)pageMargin;
-    if (screen)
-        painter.fillRect(target, QColor::fromRgba(background));
 
+    painter.save();
     const bool turned = m_rotate != 0;
+    if (options.repaintsOver || turned)
+        painter.setClipRect(target, Qt::ReplaceClip);
+    if (options.repaintsOver)
+        painter.fillRect(target, QColor::fromRgba(background));
     if (turned) {
-        if (!screen)
-            painter.setClipRect(target, Qt::ReplaceClip);
         const QPointF centre = target.center();
         painter.translate(centre);
         painter.rotate(m_rotate);
         painter.translate(-centre);
     }
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setRenderHint(QPainter::Antialiasing, !m_adjusted || !screen);
+    painter.setRenderHint(QPainter::Antialiasing, !m_adjusted || options.smoothsAdjustedEdges);
 
     QRectF source;
-    const QImage image = PrepareSource(photo, target, variant, &source, photoScale);
+    const QImage image = PrepareSource(photo, target, options.cachesReducedPhoto, &source, photoScale);
     painter.drawImage(target, image, source);
-
-    if (turned) {
-        painter.resetTransform();
-        painter.setClipping(false);
-    }
-    if (screen)
-        painter.restore();
+    painter.restore();
 }
 
 bool CPhotoPanel::TurnPhotoFile(bool clockwise)

@@ -9,7 +9,7 @@
 // count, a copy takes its own reference and destruction gives it back.
 //
 // Panels belong to the user-interface thread, except that the publish
-// worker draws them (export variant) while the window waits.
+// worker draws them (without the reduced-copy cache) while the window waits.
 
 #include <memory>
 
@@ -26,10 +26,27 @@ class CKestrineProject;
 class CPageItem;
 class QPainter;
 
-// Where a panel is drawn: on the canvas cache (clipped, filled with the page
-// background first, drawn from a reduced copy that is kept while the photo
-// is panned) or on the page-size export bitmap.
-enum class PhotoDrawVariant { Screen, Export };
+// How DrawPhoto draws, chosen by the caller for what the drawing is for.
+// The defaults draw a page once from scratch (the export); the canvas turns
+// on what it needs to redraw one panel over its own earlier drawing.
+struct PhotoDrawOptions {
+    // Fill the panel with the page background and keep the photo inside the
+    // panel (its rectangle as the clip rounds it), so a panel drawn again
+    // over its earlier drawing gives the same pixels and a turned photo
+    // leaves no trace of the old one. Without it only a turned photo is
+    // clipped, and the smoothed edges of an unturned one blend into what
+    // lies under them.
+    bool repaintsOver = false;
+    // Keep the whole photo reduced to the drawn scale and draw from it while
+    // only the source part moves, which makes each pan step cheap. Only on
+    // the user-interface thread. Without it the source part's neighbourhood
+    // is reduced on each draw, which samples a little differently.
+    bool cachesReducedPhoto = false;
+    // Antialias the edges of a photo drawn through the colour matrix. The
+    // canvas has always drawn adjusted photos with hard edges and the export
+    // smoothed them; either way round would move their edge pixels.
+    bool smoothsAdjustedEdges = true;
+};
 
 class CPhotoPanel {
 public:
@@ -90,9 +107,9 @@ public:
     // background is the page's ARGB background colour and pageMargin its
     // photo margin. photoScale is how far photo is reduced from the file's
     // pixels (the export decodes large JPEGs at 1/2, 1/4 or 1/8), in which
-    // the source part stays measured.
+    // the source part stays measured. The painter is left as it was found.
     void DrawPhoto(QPainter &painter, const FloatRect &rect, const QImage &photo,
-                   quint32 background, int pageMargin, PhotoDrawVariant variant,
+                   quint32 background, int pageMargin, const PhotoDrawOptions &options,
                    double photoScale = 1.0);
 
     // The clockwise quarter turn, or the counter-clockwise one, of the photo
@@ -111,7 +128,7 @@ public:
     void Save(pugi::xml_node panel, const CKestrineProject &project) const;
     void Load(pugi::xml_node panel, const CKestrineProject &project);
 
-    // Frees the reduced copy the screen drawing keeps for panning; the page
+    // Frees the reduced copy kept for panning (cachesReducedPhoto); the page
     // calls it when it stops being the active page.
     void DropScreenCache() { m_screenCache = ScreenCache(); }
 
@@ -136,10 +153,10 @@ public:
 
 private:
     // The photo and source part to draw from: the whole photo reduced to the
-    // drawn scale (screen; kept while only the source position changes) or
-    // the source part's neighbourhood at that scale (export), with the
+    // drawn scale (cacheReduced; kept while only the source position
+    // changes) or the source part's neighbourhood at that scale, with the
     // colour matrix applied. Returns the image and the source part in it.
-    QImage PrepareSource(const QImage &photo, const QRectF &target, PhotoDrawVariant variant,
+    QImage PrepareSource(const QImage &photo, const QRectF &target, bool cacheReduced,
                          QRectF *source, double photoScale = 1.0);
 
     // Where the panel lies, from the layout (or the project file).
@@ -159,7 +176,8 @@ private:
     int m_photoWidth = 0;
     int m_photoHeight = 0;
 
-    // The reduced photo of the screen variant (user-interface thread only).
+    // The reduced photo kept by cachesReducedPhoto (user-interface thread
+    // only).
     struct ScreenCache {
         qint64 photoKey = 0;
         QSize size;

@@ -202,14 +202,23 @@ TEST_F(PhotoPanelTest, PhotoReferencesFollowThePanels)
 TEST_F(PhotoPanelTest, DrawPhotoFillsThePanelWithTheCentreCrop)
 {
     const QImage photo = Bands(400, 300); // green spans x 100..299
-    for (PhotoDrawVariant variant : {PhotoDrawVariant::Screen, PhotoDrawVariant::Export}) {
-        SCOPED_TRACE(variant == PhotoDrawVariant::Screen ? "screen" : "export");
+    const struct {
+        const char *name;
+        PhotoDrawOptions options;
+    } cases[] = {
+        {"drawn once", {}},
+        {"repainted from a cached copy",
+         {.repaintsOver = true, .cachesReducedPhoto = true, .smoothsAdjustedEdges = false}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PhotoDrawOptions &options = c.options;
         QImage target(200, 200, QImage::Format_ARGB32_Premultiplied);
         target.fill(Qt::black);
         CPhotoPanel p;
         {
             QPainter painter(&target);
-            p.DrawPhoto(painter, FloatRect{50, 50, 100, 100}, photo, 0xFFFFFFFF, 0, variant);
+            p.DrawPhoto(painter, FloatRect{50, 50, 100, 100}, photo, 0xFFFFFFFF, 0, options);
             EXPECT_FALSE(painter.hasClipping());
         }
         // The 300-pixel-wide centre (x 50..349) fills the panel: red and
@@ -224,7 +233,7 @@ TEST_F(PhotoPanelTest, DrawPhotoFillsThePanelWithTheCentreCrop)
         // Panned to the right edge the red quarter leaves the panel.
         p.Pan(-1000, 0);
         QPainter painter(&target);
-        p.DrawPhoto(painter, FloatRect{50, 50, 100, 100}, photo, 0xFFFFFFFF, 0, variant);
+        p.DrawPhoto(painter, FloatRect{50, 50, 100, 100}, photo, 0xFFFFFFFF, 0, options);
         painter.end();
         EXPECT_EQ(target.pixel(52, 60), qRgb(0, 255, 0));
         EXPECT_EQ(target.pixel(147, 140), qRgb(0, 0, 255));
@@ -241,7 +250,7 @@ TEST_F(PhotoPanelTest, DrawPhotoAppliesTheMatrixAndTheRotation)
     {
         QPainter painter(&target);
         p.DrawPhoto(painter, FloatRect{0, 0, 40, 40}, grey, 0xFFFFFFFF, 2,
-                    PhotoDrawVariant::Screen);
+                    PhotoDrawOptions{.cachesReducedPhoto = true});
     }
     EXPECT_EQ(target.pixel(20, 20), qRgb(200, 200, 200));
 
@@ -255,13 +264,42 @@ TEST_F(PhotoPanelTest, DrawPhotoAppliesTheMatrixAndTheRotation)
     target.fill(Qt::black);
     {
         QPainter painter(&target);
-        turned.DrawPhoto(painter, FloatRect{0, 0, 40, 40}, halves, 0xFFFFFFFF, 0,
-                         PhotoDrawVariant::Export);
+        turned.DrawPhoto(painter, FloatRect{0, 0, 40, 40}, halves, 0xFFFFFFFF, 0, PhotoDrawOptions{});
         EXPECT_FALSE(painter.hasClipping());
         EXPECT_TRUE(painter.transform().isIdentity());
     }
     EXPECT_EQ(target.pixel(35, 20), qRgb(255, 0, 0));
     EXPECT_EQ(target.pixel(5, 20), qRgb(0, 0, 255));
+}
+
+// The canvas redraws a panel over its own earlier drawing: a turned photo
+// leaves the panel's corners uncovered and smoothed edges fall on partly
+// covered pixels, so without clearing the panel the old photo would show.
+TEST_F(PhotoPanelTest, RepaintingOverAnEarlierDrawingLeavesNoTrace)
+{
+    QImage red(60, 60, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QImage blue(60, 60, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    const FloatRect rect{20.4f, 20.6f, 50.3f, 50.5f};
+    const PhotoDrawOptions options{.repaintsOver = true};
+
+    QImage fresh(100, 100, QImage::Format_ARGB32_Premultiplied);
+    fresh.fill(Qt::white);
+    QImage reused = fresh;
+    CPhotoPanel once;
+    once.SetRotate(30);
+    CPhotoPanel twice = once;
+    {
+        QPainter painter(&fresh);
+        once.DrawPhoto(painter, rect, blue, 0xFFFFFFFF, 0, options);
+    }
+    {
+        QPainter painter(&reused);
+        twice.DrawPhoto(painter, rect, red, 0xFFFFFFFF, 0, options);
+        twice.DrawPhoto(painter, rect, blue, 0xFFFFFFFF, 0, options);
+    }
+    EXPECT_EQ(reused, fresh);
 }
 
 TEST_F(PhotoPanelTest, TurningAPhotoUsedOnceRewritesTheFile)
