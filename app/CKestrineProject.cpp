@@ -13,6 +13,7 @@
 #include "app/CApplicationConfig.h"
 #include "app/CDefaultSection.h"
 #include "app/CPhotoReferenceCount.h"
+#include "app/CProjectFileReader.h"
 #include "app/CXMLSerializable.h"
 #include "app/IPageList.h"
 #include "app/IPhotoList.h"
@@ -143,33 +144,27 @@ bool CKestrineProject::IsProjectFile(const QString &path)
 
 bool CKestrineProject::Open(IPageList *pages, const QString &path, IPhotoList *photos)
 {
-    if (!pages || !photos || path.isEmpty() || !IsProjectFile(path)) {
+    if (!pages || !photos) {
         m_errorString = QStringLiteral("%1 is not a project file").arg(path);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_errorString = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    CProjectFileReader file;
+    if (!file.Read(path)) {
+        m_errorString = file.ErrorString();
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(bytes.constData(), bytes.size());
-    if (!parsed || !document.document_element()) {
-        m_errorString = QStringLiteral("%1 is not readable XML: %2")
-                            .arg(path, QString::fromUtf8(parsed.description()));
-        return false;
-    }
-    // The root's name is not examined, so files of any era open alike; a
-    // document without settings is not a project, and nothing of it is taken.
-    const pugi::xml_node root = document.document_element();
-    const pugi::xml_node project = root.child("Project");
-    if (!project) {
-        m_errorString = QStringLiteral("%1 holds no project").arg(path);
-        return false;
-    }
+    return Load(file, pages, photos);
+}
 
-    m_projectFile = Absolute(path);
+bool CKestrineProject::Load(const CProjectFileReader &file, IPageList *pages, IPhotoList *photos)
+{
+    if (!pages || !photos || !file.IsRead()) {
+        m_errorString = QStringLiteral("%1 is not a project file").arg(file.Path());
+        return false;
+    }
+    const pugi::xml_node root = file.Root();
+    const pugi::xml_node project = file.Settings();
+    m_projectFile = file.Path();
     m_name = GetFileTitleOf(m_projectFile);
     SetFolders(GetFolderOf(m_projectFile));
     m_pageWidth = XmlValue::ToLength(project.attribute("PageWidth"));

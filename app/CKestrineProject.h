@@ -29,6 +29,7 @@
 #include <pugixml.hpp>
 
 class CDefaultSection;
+class CProjectFileReader;
 class IPageList;
 class IPhotoList;
 
@@ -56,6 +57,10 @@ public:
     // untouched, when path is not a project file, cannot be parsed or has no
     // "Project" element.
     bool Open(IPageList *pages, const QString &path, IPhotoList *photos);
+    // The second half of Open: takes a file that was read successfully
+    // into the project. False, with nothing changed, only when file was not
+    // read or a list is missing.
+    bool Load(const CProjectFileReader &file, IPageList *pages, IPhotoList *photos);
 
     // Writes the project file from the photo and page lists. The old file is
     // replaced only by a completely written new one; on failure it is left

@@ -250,8 +250,90 @@ TEST_F(MainWindowGuiTest, OpenOnAWorkerThreadFillsBothListsWithoutTouchingWidget
     file.close();
     window.FileChoosers().openProjectFile = [&](QWidget *) { return notProject; };
     ClickToolbar(window.MainToolbar(), ID_TB_OPEN);
-    EXPECT_EQ(m_prompt.Texts(), QStringList{QStringLiteral("Open project failed...")});
+    ASSERT_EQ(m_prompt.Texts().size(), 1);
+    const QStringList lines = m_prompt.Texts().first().split(u'\n');
+    EXPECT_EQ(lines.first(), QStringLiteral("Open project failed..."));
+    EXPECT_TRUE(lines.size() > 1 && lines[1].contains(notProject)) << lines.join(u'|').toStdString();
     EXPECT_EQ(window.PageList()->GetCount(), 4);
+}
+
+// What the window shows of an album: the title, each page's snapshot file
+// with the photos of its panels, and the photo list.
+QStringList ShownAlbum(CManiDialog &window)
+{
+    QStringList shown{window.windowTitle()};
+    for (int i = 0; i < window.PageList()->GetCount(); ++i) {
+        CPageItem *page = window.PageList()->GetPageAt(i);
+        shown << (page ? page->Path() + QLatin1Char(':') + page->PhotoPaths().join(u',')
+                       : QStringLiteral("no page"));
+    }
+    for (int i = 0; i < window.PhotoList()->GetCount(); ++i)
+        shown << window.PhotoList()->GetText(i);
+    return shown;
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(MainWindowGuiTest, FailedOpenKeepsTheOpenAlbumOnScreenAndOnDisk)
+{
+    const QString album = CopySampleAlbum(m_temp.path());
+    ASSERT_FALSE(album.isEmpty());
+    CManiDialog &window = ShowWindow(&CKestrineProject::Instance());
+    window.FileChoosers().openProjectFile = [&](QWidget *) { return album; };
+    ClickToolbar(window.MainToolbar(), ID_TB_OPEN);
+    ASSERT_EQ(window.PageList()->GetCount(), 4);
+    ASSERT_EQ(window.PhotoList()->GetCount(), 8);
+    // The album as the window writes it, so that only a change shows.
+    window.OnCommand(ID_FILE_SAVE);
+    const QByteArray saved = FileBytes(album);
+    ASSERT_FALSE(saved.isEmpty());
+    const QStringList before = ShownAlbum(window);
+    const QString selected = window.CurrentPage() ? window.CurrentPage()->Path() : QString();
+
+    // Files beside the album, so that they pass for project files by their
+    // folder and are read on the worker.
+    const QString folder = QFileInfo(album).absolutePath() + QLatin1Char('/');
+    const struct {
+        const char *name;
+        QByteArray content;
+    } cases[] = {
+        {"not_xml.kst", "this is no XML\n"},
+        {"no_project.kst", "<KestrineSolution><Pages/><Images/></KestrineSolution>"},
+        {"empty.kst", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bad = folder + QLatin1String(c.name);
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        m_prompt.messages.clear();
+
+        window.FileChoosers().openProjectFile = [&](QWidget *) { return bad; };
+        ClickToolbar(window.MainToolbar(), ID_TB_OPEN);
+
+        ASSERT_EQ(m_prompt.Texts().size(), 1);
+        const QStringList lines = m_prompt.Texts().first().split(u'\n');
+        EXPECT_EQ(lines.first(), QStringLiteral("Open project failed"));
+        // The file and the reader's reason follow.
+        EXPECT_TRUE(lines.size() > 1 && lines[1].contains(bad) && lines[1].size() > bad.size())
+            << lines.join(u'|').toStdString();
+        EXPECT_EQ(ShownAlbum(window), before);
+        EXPECT_EQ(window.CurrentPage() ? window.CurrentPage()->Path() : QString(), selected);
+        EXPECT_EQ(CKestrineProject::Instance().ProjectFile(), QFileInfo(album).absoluteFilePath());
+        EXPECT_EQ(FileBytes(album), saved) << "a failed open writes nothing";
+        EXPECT_TRUE(window.CanvasToolbar()->isVisible());
+        EXPECT_FALSE(window.IsBusy());
+    }
+
+    window.close();
+    Settle();
+    EXPECT_EQ(FileBytes(album), saved);
 }
 
 TEST_F(MainWindowGuiTest, CommandLineProjectOpensAfterTheWindowIsShown)

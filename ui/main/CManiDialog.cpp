@@ -564,7 +564,7 @@ void CManiDialog::showEvent(QShowEvent *event)
         // Opened once the window is on the screen.
         QTimer::singleShot(0, this, [this, path] {
             if (!OpenProject(path))
-                ShowMessage(QStringLiteral("Open project failed"));
+                ShowOpenFailed(QStringLiteral("Open project failed"));
         });
     }
     RequestIdle();

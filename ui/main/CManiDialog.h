@@ -123,6 +123,9 @@ public:
 
     // Opens the project file at path on a worker thread under the wait
     // dialog; false (with nothing changed) when path is not a project file.
+    // A file that is read but turns out to be no project is reported by the
+    // worker; until a project has been read the open one, both lists and
+    // its file stay as they are.
     bool OpenProject(const QString &path);
     // Saves the open project; "Save Complete" for a moment when asked to,
     // "Save failed" on failure. True when there was nothing to save.
@@ -227,6 +230,8 @@ private:
     void OpenOnWorker();
     void ClearProjectViews();
     void AfterOpen(bool opened);
+    // "message", and on its next line why the last open failed.
+    void ShowOpenFailed(const QString &message);
     void ShowProjectTitle();
     void ShowNoProject();
     void SaveCanvasSnapshot();
@@ -247,6 +252,7 @@ private:
     std::atomic<bool> m_busy{false};
     QPointer<CPhotoImporter> m_importer;
     QString m_openingPath;
+    QString m_openError; // why the last open failed
     QString m_title = kTitle;
     QString m_commandLineProject;
     Choosers m_choosers;
