@@ -24,6 +24,7 @@
 #include "app/CApplicationConfig.h"
 #include "app/CKestrineProject.h"
 #include "app/CLayout.h"
+#include "app/FloatRect.h"
 #include "app/base/CRecordingPrompt.h"
 #include "page/CPageCollection.h"
 #include "page/CPageItem.h"
@@ -504,6 +505,75 @@ TEST_F(MainWindowGuiTest, LayoutChosenFromTheMenuAddsAPageWithIt)
     // With no photos yet the balloon points at "Add photos".
     EXPECT_EQ(window.Balloon().Text(),
               QStringLiteral("Click here to add photos, and you can drag photo to photo panel"));
+}
+
+// The menu command of the layout with the given id, or 0.
+int MenuIdOfLayout(quint32 layoutId)
+{
+    if (!CLayoutMenu::Instance())
+        return 0;
+    for (int id = CLayoutMenu::kFirstCommandId; id <= kLastLayoutCommand; ++id) {
+        const CLayout *layout = LayoutFromMenuId(id);
+        if (layout && layout->Id() == layoutId)
+            return id;
+    }
+    return 0;
+}
+
+TEST_F(MainWindowGuiTest, AnotherLayoutKeepsThePagePhotosAndTellsOfThoseLeftOver)
+{
+    CManiDialog &window = ShowWindow(&CKestrineProject::Instance());
+    NewProjectIn(window, QStringLiteral("Relayout"));
+    const QStringList sources{
+        WriteTestPhoto(m_temp.path() + QStringLiteral("/in/tall.png"), QSize(60, 90), 0xFF20A040),
+        WriteTestPhoto(m_temp.path() + QStringLiteral("/in/wide1.png"), QSize(90, 60), 0xFFC04020),
+        WriteTestPhoto(m_temp.path() + QStringLiteral("/in/wide2.png"), QSize(90, 60), 0xFF2040C0)};
+    window.FileChoosers().photoFiles = [&](QWidget *, const QString &) { return sources; };
+    window.OnCommand(ID_ADD_PHOTO);
+    ASSERT_TRUE(ImportFinished(window));
+    ASSERT_EQ(window.PhotoList()->GetCount(), 3);
+    const QStringList listed = window.PhotoList()->GetTexts();
+
+    // "Panorama and two photos": a wide band over two tall panels.
+    const int bandAndTwo = MenuIdOfLayout(303);
+    const int twoPanoramas = MenuIdOfLayout(302);
+    ASSERT_NE(bandAndTwo, 0);
+    ASSERT_NE(twoPanoramas, 0);
+    window.OnCommand(bandAndTwo);
+    Settle();
+    CPageItem *page = window.CurrentPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Layout().PanelCount(), 3);
+    const int into[] = {1, 0, 2}; // the band gets a wide photo
+    for (int photo = 0; photo < 3; ++photo) {
+        const FloatRect r = page->Layout().PanelAt(into[photo])->PanelRect(
+            page->FrameSize(), page->PannelMargin(), page->PageWidth(), page->PageHeight());
+        ASSERT_EQ(page->DropPhoto(QPoint(int(r.x + r.width / 2), int(r.y + r.height / 2)),
+                                  listed[photo]),
+                  into[photo]);
+    }
+    page->Layout().PanelAt(0)->SetBrightness(7);
+    Settle();
+    ASSERT_EQ(page->PhotoPaths(), (QStringList{listed[1], listed[0], listed[2]}));
+
+    // Right click on the page > "Two panoramas": two panels for three photos.
+    window.PageList()->OnLayoutCommand(twoPanoramas);
+    Settle();
+    ASSERT_EQ(page->Layout().PanelCount(), 2);
+    EXPECT_EQ(page->PhotoPaths(), (QStringList{listed[1], listed[0]}));
+    EXPECT_FLOAT_EQ(page->Layout().PanelAt(0)->Brightness(), 7);
+    EXPECT_EQ(window.StatusText(0), QStringLiteral("1 photo did not fit the new layout"));
+    // The photo left over stays in the list and on disk.
+    EXPECT_EQ(window.PhotoList()->GetTexts(), listed);
+    EXPECT_TRUE(QFileInfo::exists(listed[2]));
+
+    // Back to three panels: the tall photo finds a tall panel, nothing is
+    // left over and nothing more is said.
+    window.SetStatusText(QStringLiteral("Ready"));
+    window.PageList()->OnLayoutCommand(bandAndTwo);
+    Settle();
+    EXPECT_EQ(page->PhotoPaths(), (QStringList{listed[1], listed[0], QString()}));
+    EXPECT_EQ(window.StatusText(0), QStringLiteral("Ready"));
 }
 
 TEST_F(MainWindowGuiTest, FourthPhotoSetsTheAutomaticPageSize)

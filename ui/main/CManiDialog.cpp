@@ -350,6 +350,11 @@ void CManiDialog::CreateLists()
     m_pageList->SetCanvas(m_canvas);
     connect(m_pageList, &CImageListBox::selChange, this, &CManiDialog::OnPageSelectionChanged);
     connect(m_pageList, &CPageListBox::pageChanged, this, &CManiDialog::OnPageChanged);
+    connect(m_pageList, &CPageListBox::photosLeftOut, this, [this](int count) {
+        SetStatusText(count == 1 ? QStringLiteral("1 photo did not fit the new layout")
+                                 : QStringLiteral("%1 photos did not fit the new layout").arg(count),
+                      kLayoutNoteHoldMs);
+    });
 }
 
 void CManiDialog::CreateStatusBar()

@@ -88,6 +88,8 @@ public:
     static constexpr int kStatusInfoWidth = 200;
     static constexpr int kSwapHintHoldMs = 3000;
     static constexpr int kSaveCompletePauseMs = 400;
+    // How long the note of photos a new layout had no panel for stands.
+    static constexpr int kLayoutNoteHoldMs = 3000;
     static constexpr int kMaximiseCheckMs = 250;
 
     // project is not owned; none leaves every project command disabled.
