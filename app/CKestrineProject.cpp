@@ -173,10 +173,16 @@ bool CKestrineProject::Load(const CProjectFileReader &file, IPageList *pages, IP
     m_frameSize = XmlValue::ToLength(project.attribute("FrameSize"));
     m_backgroundColor = XmlValue::ToUInt(project.attribute("BackgroundColor"));
     m_frameColor = XmlValue::ToUInt(project.attribute("FrameColor"));
-    // A location written on another system (a drive path, say) means nothing
-    // here; the project's own output folder stands in for it.
-    m_publishLocation = FromStoredPath(XmlValue::ToString(project.attribute("PublishLocation")));
-    if (!m_publishLocation.startsWith(QLatin1Char('/')))
+    // A location inside the project folder is stored relative to it, so a
+    // copied or moved album publishes into its own folder; an absolute one
+    // is taken as written. A location written on another system (a drive
+    // path, say) means nothing here, and a relative one that climbs out of
+    // the folder is none of this project's: the project's own output folder
+    // stands in for either.
+    const QString location = XmlValue::ToString(project.attribute("PublishLocation"));
+    m_publishLocation = FromStoredPath(location);
+    if (!m_publishLocation.startsWith(QLatin1Char('/'))
+        || (location.startsWith(kProjectDirectoryMacro) && !IsInProjectFolder(m_publishLocation)))
         m_publishLocation = m_projectFolder + QStringLiteral("Publish/");
     m_open = true;
     m_modified = false;
@@ -208,7 +214,9 @@ bool CKestrineProject::Save(const IPhotoList *photos, IPageList *pages)
     XmlValue::Append(project, "FrameSize", quint32(m_frameSize));
     XmlValue::Append(project, "BackgroundColor", m_backgroundColor);
     XmlValue::Append(project, "FrameColor", m_frameColor);
-    XmlValue::Append(project, "PublishLocation", m_publishLocation);
+    XmlValue::Append(project, "PublishLocation",
+                     IsInProjectFolder(m_publishLocation) ? ToStoredPath(m_publishLocation)
+                                                          : m_publishLocation);
     pages->SaveAll(root.append_child("Pages"), *this);
     pugi::xml_node images = root.append_child("Images");
     for (int i = 0; i < photos->PhotoCount(); ++i) {
@@ -323,6 +331,12 @@ QString CKestrineProject::FromStoredPath(const QString &stored) const
     while (relative.startsWith(QLatin1Char('/')))
         relative.remove(0, 1);
     return m_projectFolder + relative;
+}
+
+bool CKestrineProject::IsInProjectFolder(const QString &path) const
+{
+    return !m_projectFolder.isEmpty() && !path.isEmpty()
+           && (QDir::cleanPath(path) + QLatin1Char('/')).startsWith(m_projectFolder);
 }
 
 bool CKestrineProject::IsInsideProjectFolder(const QString &path) const

@@ -14,9 +14,10 @@
 //     <Images> <Image Source=".."/> one per photo, in list order </Images>
 //   </KestrineSolution>
 //
-// Paths inside the project folder are stored as "$(ProjectDirectory)" plus
-// the relative part with '\' separators, the form older projects use, so a
-// project folder can be moved or copied between machines.
+// Paths inside the project folder (the publish location included) are
+// stored as "$(ProjectDirectory)" plus the relative part with '\'
+// separators, the form older projects use, so a project folder can be moved
+// or copied between machines.
 //
 // There is one project per process (Instance()); the window drives it.
 // Open may run on a worker thread while the window waits; everything else
@@ -139,6 +140,9 @@ public:
 private:
     template <typename T> void Change(T &field, const T &value);
     void SetFolders(const QString &projectFolder);
+    // path is the project folder or lies inside it (after resolving "." and
+    // "..").
+    bool IsInProjectFolder(const QString &path) const;
 
     bool m_open = false;
     bool m_modified = false;
