@@ -13,6 +13,7 @@
 #include "app/CApplicationConfig.h"
 #include "app/CDefaultSection.h"
 #include "app/CPhotoReferenceCount.h"
+#include "app/CProjectFileReader.h"
 #include "app/CXMLSerializable.h"
 #include "app/IPageList.h"
 #include "app/IPhotoList.h"
@@ -143,33 +144,27 @@ bool CKestrineProject::IsProjectFile(const QString &path)
 
 bool CKestrineProject::Open(IPageList *pages, const QString &path, IPhotoList *photos)
 {
-    if (!pages || !photos || path.isEmpty() || !IsProjectFile(path)) {
+    if (!pages || !photos) {
         m_errorString = QStringLiteral("%1 is not a project file").arg(path);
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_errorString = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    CProjectFileReader file;
+    if (!file.Read(path)) {
+        m_errorString = file.ErrorString();
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    pugi::xml_document document;
-    const pugi::xml_parse_result parsed = document.load_buffer(bytes.constData(), bytes.size());
-    if (!parsed || !document.document_element()) {
-        m_errorString = QStringLiteral("%1 is not readable XML: %2")
-                            .arg(path, QString::fromUtf8(parsed.description()));
-        return false;
-    }
-    // The root's name is not examined, so files of any era open alike; a
-    // document without settings is not a project, and nothing of it is taken.
-    const pugi::xml_node root = document.document_element();
-    const pugi::xml_node project = root.child("Project");
-    if (!project) {
-        m_errorString = QStringLiteral("%1 holds no project").arg(path);
-        return false;
-    }
+    return Load(file, pages, photos);
+}
 
-    m_projectFile = Absolute(path);
+bool CKestrineProject::Load(const CProjectFileReader &file, IPageList *pages, IPhotoList *photos)
+{
+    if (!pages || !photos || !file.IsRead()) {
+        m_errorString = QStringLiteral("%1 is not a project file").arg(file.Path());
+        return false;
+    }
+    const pugi::xml_node root = file.Root();
+    const pugi::xml_node project = file.Settings();
+    m_projectFile = file.Path();
     m_name = GetFileTitleOf(m_projectFile);
     SetFolders(GetFolderOf(m_projectFile));
     m_pageWidth = XmlValue::ToLength(project.attribute("PageWidth"));
@@ -178,10 +173,16 @@ bool CKestrineProject::Open(IPageList *pages, const QString &path, IPhotoList *p
     m_frameSize = XmlValue::ToLength(project.attribute("FrameSize"));
     m_backgroundColor = XmlValue::ToUInt(project.attribute("BackgroundColor"));
     m_frameColor = XmlValue::ToUInt(project.attribute("FrameColor"));
-    // A location written on another system (a drive path, say) means nothing
-    // here; the project's own output folder stands in for it.
-    m_publishLocation = FromStoredPath(XmlValue::ToString(project.attribute("PublishLocation")));
-    if (!m_publishLocation.startsWith(QLatin1Char('/')))
+    // A location inside the project folder is stored relative to it, so a
+    // copied or moved album publishes into its own folder; an absolute one
+    // is taken as written. A location written on another system (a drive
+    // path, say) means nothing here, and a relative one that climbs out of
+    // the folder is none of this project's: the project's own output folder
+    // stands in for either.
+    const QString location = XmlValue::ToString(project.attribute("PublishLocation"));
+    m_publishLocation = FromStoredPath(location);
+    if (!m_publishLocation.startsWith(QLatin1Char('/'))
+        || (location.startsWith(kProjectDirectoryMacro) && !IsInProjectFolder(m_publishLocation)))
         m_publishLocation = m_projectFolder + QStringLiteral("Publish/");
     m_open = true;
     m_modified = false;
@@ -213,7 +214,9 @@ bool CKestrineProject::Save(const IPhotoList *photos, IPageList *pages)
     XmlValue::Append(project, "FrameSize", quint32(m_frameSize));
     XmlValue::Append(project, "BackgroundColor", m_backgroundColor);
     XmlValue::Append(project, "FrameColor", m_frameColor);
-    XmlValue::Append(project, "PublishLocation", m_publishLocation);
+    XmlValue::Append(project, "PublishLocation",
+                     IsInProjectFolder(m_publishLocation) ? ToStoredPath(m_publishLocation)
+                                                          : m_publishLocation);
     pages->SaveAll(root.append_child("Pages"), *this);
     pugi::xml_node images = root.append_child("Images");
     for (int i = 0; i < photos->PhotoCount(); ++i) {
@@ -328,6 +331,12 @@ QString CKestrineProject::FromStoredPath(const QString &stored) const
     while (relative.startsWith(QLatin1Char('/')))
         relative.remove(0, 1);
     return m_projectFolder + relative;
+}
+
+bool CKestrineProject::IsInProjectFolder(const QString &path) const
+{
+    return !m_projectFolder.isEmpty() && !path.isEmpty()
+           && (QDir::cleanPath(path) + QLatin1Char('/')).startsWith(m_projectFolder);
 }
 
 bool CKestrineProject::IsInsideProjectFolder(const QString &path) const

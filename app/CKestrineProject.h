@@ -14,9 +14,10 @@
 //     <Images> <Image Source=".."/> one per photo, in list order </Images>
 //   </KestrineSolution>
 //
-// Paths inside the project folder are stored as "$(ProjectDirectory)" plus
-// the relative part with '\' separators, the form older projects use, so a
-// project folder can be moved or copied between machines.
+// Paths inside the project folder (the publish location included) are
+// stored as "$(ProjectDirectory)" plus the relative part with '\'
+// separators, the form older projects use, so a project folder can be moved
+// or copied between machines.
 //
 // There is one project per process (Instance()); the window drives it.
 // Open may run on a worker thread while the window waits; everything else
@@ -29,6 +30,7 @@
 #include <pugixml.hpp>
 
 class CDefaultSection;
+class CProjectFileReader;
 class IPageList;
 class IPhotoList;
 
@@ -56,6 +58,10 @@ public:
     // untouched, when path is not a project file, cannot be parsed or has no
     // "Project" element.
     bool Open(IPageList *pages, const QString &path, IPhotoList *photos);
+    // The second half of Open: takes a file that was read successfully
+    // into the project. False, with nothing changed, only when file was not
+    // read or a list is missing.
+    bool Load(const CProjectFileReader &file, IPageList *pages, IPhotoList *photos);
 
     // Writes the project file from the photo and page lists. The old file is
     // replaced only by a completely written new one; on failure it is left
@@ -134,6 +140,9 @@ public:
 private:
     template <typename T> void Change(T &field, const T &value);
     void SetFolders(const QString &projectFolder);
+    // path is the project folder or lies inside it (after resolving "." and
+    // "..").
+    bool IsInProjectFolder(const QString &path) const;
 
     bool m_open = false;
     bool m_modified = false;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QImageReader>
 #include <QThread>
 
 #include "app/CKestrineProject.h"
@@ -13,6 +14,7 @@
 #include "page/CWText.h"
 #include "page/IPageOwner.h"
 #include "page/IWidgetCanvas.h"
+#include "page/PhotoPlacement.h"
 #include "publish/files/FileHelpers.h"
 
 namespace {
@@ -172,14 +174,48 @@ void CPageItem::Load(pugi::xml_node element)
     }
 }
 
-void CPageItem::ApplyLayout(const CLayout &layout)
+int CPageItem::ApplyLayout(const CLayout &layout)
 {
     m_selectedPanel = nullptr;
-    CopyLayout(layout);
+    // The old panels live until their photos have moved, so that no photo
+    // loses its last user on the way.
+    const CPageLayout old = std::move(m_layout);
+    m_layout = CPageLayout(layout);
+
+    std::vector<const CPhotoPanel *> filled;
+    std::vector<QSizeF> photoSizes;
+    for (const auto &panel : old.Panels()) {
+        if (!panel->HasPhoto())
+            continue;
+        filled.push_back(panel.get());
+        QSizeF size(panel->PhotoWidth(), panel->PhotoHeight());
+        if (size.isEmpty())
+            size = QImageReader(panel->PhotoPath()).size();
+        photoSizes.push_back(size);
+    }
+    std::vector<FloatRect> rects;
+    std::vector<QSizeF> panelSizes;
+    for (const auto &panel : m_layout.Panels()) {
+        rects.push_back(panel->PanelRect(m_frameSize, m_pannelMargin, m_pageWidth, m_pageHeight));
+        panelSizes.emplace_back(rects.back().width, rects.back().height);
+    }
+    const std::vector<int> placed = AssignPhotosToPanels(photoSizes, panelSizes);
+    int leftOver = 0;
+    for (size_t i = 0; i < filled.size(); ++i) {
+        const int target = placed[i];
+        if (target < 0) {
+            ++leftOver;
+            continue;
+        }
+        m_layout.PanelAt(target)->TakePhotoOf(*filled[i], rects[size_t(target)].width,
+                                              rects[size_t(target)].height);
+    }
+
     m_layoutChanged = true;
     RenderPlaceholderThumbnail();
     InvalidateCanvas();
     RefreshListItem();
+    return leftOver;
 }
 
 void CPageItem::ApplyProjectSettings(const CKestrineProject &project)

@@ -96,9 +96,11 @@ public:
     // path, and the page is then rendered instead of reused.
     void Load(pugi::xml_node element) override;
 
-    // Replaces the panels by copies of the layout's (the photos leave the
-    // page) and shows the new arrangement.
-    void ApplyLayout(const CLayout &layout);
+    // Replaces the panels by copies of the layout's and shows the new
+    // arrangement. The page's photos move into the new panels with their
+    // source parts, turns and adjustments (AssignPhotosToPanels says which
+    // goes where); returns how many found no panel and left the page.
+    int ApplyLayout(const CLayout &layout);
     // Takes over the project's page settings where they differ; a new page
     // or frame size makes every photo fit anew, and a changed page is
     // selected in the list and redrawn.

@@ -162,6 +162,37 @@ void CPhotoPanel::ResetAdjustments()
     m_saturation = kNeutralSaturation;
 }
 
+void CPhotoPanel::TakePhotoOf(const CPhotoPanel &other, float panelWidth, float panelHeight)
+{
+    if (this == &other)
+        return;
+    const CPanelGeometry geometry = m_geometry;
+    *this = other;
+    m_geometry = geometry;
+    if (!m_sourceCalced)
+        return; // fitted when first drawn, as always
+    const int pw = int(panelWidth);
+    const int ph = int(panelHeight);
+    if (pw <= 0 || ph <= 0 || m_photoWidth <= 0 || m_photoHeight <= 0 || m_sourcePart.width <= 0
+        || m_sourcePart.height <= 0) {
+        m_sourceCalced = false;
+        return;
+    }
+    // Panel sizes are truncated to whole pixels when a photo is fitted, at
+    // whatever scale it is drawn: a small difference is the same shape.
+    constexpr float kSameShape = 0.01f;
+    const float wanted = float(pw) / float(ph);
+    if (std::abs(m_sourcePart.width / m_sourcePart.height - wanted) <= kSameShape * wanted)
+        return;
+    const float centreX = m_sourcePart.x + m_sourcePart.width / 2;
+    const float centreY = m_sourcePart.y + m_sourcePart.height / 2;
+    FitSource(panelWidth, panelHeight, m_photoWidth, m_photoHeight);
+    m_sourcePart.x = std::clamp(centreX - m_sourcePart.width / 2, 0.0f,
+                                std::max(0.0f, float(m_photoWidth) - m_sourcePart.width));
+    m_sourcePart.y = std::clamp(centreY - m_sourcePart.height / 2, 0.0f,
+                                std::max(0.0f, float(m_photoHeight) - m_sourcePart.height));
+}
+
 void CPhotoPanel::FitSource(float panelWidth, float panelHeight, int photoWidth, int photoHeight)
 {
     const int pw = int(panelWidth);

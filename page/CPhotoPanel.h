@@ -101,6 +101,13 @@ public:
     // pixel, along DragFlag's direction only, and keeps it inside the photo.
     // True when it moved.
     bool Pan(int dx, int dy);
+    // Takes over the photo of another panel with everything about how it is
+    // shown (source part, turn, adjustments) while keeping its own geometry;
+    // panelWidth x panelHeight is this panel's size in page pixels. A source
+    // part of this panel's shape is kept as it is; for another shape the
+    // photo is fitted anew around the middle of the part that was shown, so
+    // a pan is kept as far as the new shape allows.
+    void TakePhotoOf(const CPhotoPanel &other, float panelWidth, float panelHeight);
 
     // Draws the source part of photo into rect through the colour matrix
     // (when adjusted) and the rotation, fitting the photo first if needed.

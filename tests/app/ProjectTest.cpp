@@ -1,3 +1,5 @@
+#include <sstream>
+
 #include <gtest/gtest.h>
 
 #include <QDeadlineTimer>
@@ -169,7 +171,7 @@ TEST_F(Project, SaveWritesTheFileFormat)
         "<KestrineSolution>\n"
         "\t<Project Name=\"Trip\" PageWidth=\"800\" PageHeight=\"1000\" PanelMargin=\"3\" "
         "FrameSize=\"5\" BackgroundColor=\"4294967295\" FrameColor=\"4278190335\" "
-        "PublishLocation=\"" + Path("Albums/Trip/Publish/") + "\" />\n"
+        "PublishLocation=\"$(ProjectDirectory)Publish\\\" />\n"
         "\t<Pages>\n"
         "\t\t<Page File=\"$(ProjectDirectory)Pages\\1234.pag\" />\n"
         "\t</Pages>\n"
@@ -220,11 +222,71 @@ TEST_F(Project, OpenReadsBackFromAMovedFolder)
     EXPECT_EQ(project.FrameSize(), 12);
     EXPECT_EQ(project.BackgroundColor(), 0x80123456u);
     EXPECT_EQ(project.FrameColor(), 0xFFFFFFFFu);
-    // The publish location is an absolute path and stays where it was.
-    EXPECT_EQ(project.PublishLocation(), Path("Albums/Trip/Publish/"));
+    // The publish location inside the folder moves with it.
+    EXPECT_EQ(project.PublishLocation(), Path("Moved/Trip2/Publish/"));
     EXPECT_EQ(readPhotos.paths,
               QStringList({Path("Moved/Trip2/Photos/X/1.jpg"), "/elsewhere/2.jpg"}));
     EXPECT_EQ(readPages.paths, QStringList({Path("Moved/Trip2/Pages/77.pag")}));
+}
+
+TEST_F(Project, PublishLocationIsStoredRelativeInsideTheFolderAndReadAsBefore)
+{
+    QDir().mkpath(Path("Albums"));
+    CKestrineProject project;
+    ASSERT_TRUE(project.Create(Path("Albums"), "Trip"));
+    const QString folder = project.ProjectFolder();
+    const struct {
+        const char *what;
+        QString location;
+        QString stored;
+    } written[] = {
+        {"the project's own output folder", folder + "Publish/", "$(ProjectDirectory)Publish\\"},
+        {"a folder deeper inside", folder + "Out/Book/", "$(ProjectDirectory)Out\\Book\\"},
+        {"outside the project", Path("Elsewhere/"), Path("Elsewhere/")},
+    };
+    for (const auto &c : written) {
+        SCOPED_TRACE(c.what);
+        project.SetPublishLocation(c.location);
+        CPlainPhotoList photos;
+        CFakePageList pages;
+        ASSERT_TRUE(project.Save(&photos, &pages));
+        pugi::xml_document document;
+        const QByteArray bytes = ReadFile(project.ProjectFile());
+        ASSERT_TRUE(document.load_buffer(bytes.constData(), bytes.size()));
+        EXPECT_EQ(QString::fromUtf8(
+                      document.child("KestrineSolution").child("Project").attribute("PublishLocation").value()),
+                  c.stored);
+        CKestrineProject reread;
+        ASSERT_TRUE(reread.Open(&pages, project.ProjectFile(), &photos));
+        EXPECT_EQ(reread.PublishLocation(), c.location);
+    }
+
+    // As read from a project file in Here/.
+    const struct {
+        const char *what;
+        QString stored;
+        QString read;
+    } stored[] = {
+        {"relative", "$(ProjectDirectory)Out\\", Path("Here/Out/")},
+        {"an old absolute location", Path("Albums/Trip/Publish/"), Path("Albums/Trip/Publish/")},
+        {"a drive path", "C:\\Albums\\Trip\\Publish\\", Path("Here/Publish/")},
+        {"none", "", Path("Here/Publish/")},
+        {"climbing out of the folder", "$(ProjectDirectory)..\\..\\Taken\\", Path("Here/Publish/")},
+    };
+    for (const auto &c : stored) {
+        SCOPED_TRACE(c.what);
+        pugi::xml_document document;
+        pugi::xml_node settings = document.append_child("KestrineSolution").append_child("Project");
+        settings.append_attribute("PublishLocation").set_value(c.stored.toUtf8().constData());
+        std::ostringstream text;
+        document.save(text);
+        const QString file = MakeProjectFolder(Path("Here"), "Here.kst", QByteArray::fromStdString(text.str()));
+        CKestrineProject reader;
+        CPlainPhotoList photos;
+        CFakePageList pages;
+        ASSERT_TRUE(reader.Open(&pages, file, &photos));
+        EXPECT_EQ(reader.PublishLocation(), c.read);
+    }
 }
 
 TEST_F(Project, OpensAFileWrittenOnWindows)

@@ -1,3 +1,5 @@
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -275,22 +277,92 @@ TEST_F(PageItemTest, ApplyProjectSettingsRefitsOnlyForSizeChanges)
     EXPECT_FALSE(left->IsSourceCalced());
 }
 
-TEST_F(PageItemTest, ApplyLayoutReplacesPanelsAndPhotos)
+// A layout of the given panels, each {left, top, width, height}.
+std::unique_ptr<CLayout> LayoutOf(quint32 id, std::initializer_list<std::array<const char *, 4>> panels)
+{
+    auto layout = std::make_unique<CLayout>();
+    layout->SetId(id);
+    for (const auto &edges : panels) {
+        auto panel = std::make_unique<CPanelGeometry>();
+        const char *const names[] = {"left", "top", "width", "height"};
+        for (int i = 0; i < 4; ++i)
+            panel->SetAttribute(names[i], edges[size_t(i)]);
+        layout->AppendPanel(std::move(panel));
+    }
+    return layout;
+}
+
+TEST_F(PageItemTest, ApplyLayoutMovesThePhotosWithHowTheyAreShown)
 {
     auto page = NewPage();
-    page->Layout().PanelAt(0)->SetPhoto(photoA);
-    page->SelectPanel(page->Layout().PanelAt(0));
+    const FloatRect tall = page->Layout().PanelAt(0)->PanelRect(10, 5, 800, 600);
+    CPhotoPanel *first = page->Layout().PanelAt(0);
+    first->SetPhoto(photoA);
+    first->FitSource(tall.width, tall.height, 64, 48);
+    ASSERT_TRUE(first->Pan(-5, 0)); // moved right of the middle
+    first->SetRotate(90);
+    first->SetContrast(40);
+    first->SetHue(-10);
+    const FloatRect shownPart = first->SourcePart();
+    page->Layout().PanelAt(1)->SetPhoto(photoB);
+    page->SelectPanel(first);
     page->SetLayoutChanged(false);
 
-    CLayout single;
-    single.SetId(7);
-    single.AppendPanel(std::make_unique<CPanelGeometry>());
-    page->ApplyLayout(single);
-    EXPECT_EQ(page->Layout().PanelCount(), 1);
-    EXPECT_EQ(page->Layout().Id(), 7u);
-    EXPECT_EQ(page->SelectedPanel(), nullptr);
-    EXPECT_TRUE(page->LayoutChanged());
-    EXPECT_EQ(CPhotoReferenceCount::UseCount(photoA), 0);
+    {
+        SCOPED_TRACE("the same shapes again: everything stays as it was");
+        EXPECT_EQ(page->ApplyLayout(*layout), 0);
+        ASSERT_EQ(page->Layout().PanelCount(), 2);
+        EXPECT_EQ(page->PhotoPaths(), (QStringList{photoA, photoB}));
+        const CPhotoPanel *moved = page->Layout().PanelAt(0);
+        EXPECT_EQ(moved->SourcePart(), shownPart);
+        EXPECT_TRUE(moved->IsSourceCalced());
+        EXPECT_FLOAT_EQ(moved->Rotate(), 90);
+        EXPECT_FLOAT_EQ(moved->Contrast(), 40);
+        EXPECT_FLOAT_EQ(moved->Hue(), -10);
+        EXPECT_TRUE(moved->IsAdjusted());
+        EXPECT_EQ(CPhotoReferenceCount::UseCount(photoA), 1);
+        EXPECT_EQ(CPhotoReferenceCount::UseCount(photoB), 1);
+    }
+    {
+        SCOPED_TRACE("one wide panel: the first photo moves, the second is left over");
+        page->SelectPanel(page->Layout().PanelAt(0));
+        page->SetLayoutChanged(false);
+        const auto single = LayoutOf(7, {{"0", "0", "1", "1"}});
+        EXPECT_EQ(page->ApplyLayout(*single), 1);
+        ASSERT_EQ(page->Layout().PanelCount(), 1);
+        EXPECT_EQ(page->Layout().Id(), 7u);
+        EXPECT_EQ(page->SelectedPanel(), nullptr);
+        EXPECT_TRUE(page->LayoutChanged());
+        const CPhotoPanel *moved = page->Layout().PanelAt(0);
+        EXPECT_EQ(moved->PhotoPath(), photoA);
+        EXPECT_FLOAT_EQ(moved->Rotate(), 90);
+        EXPECT_FLOAT_EQ(moved->Contrast(), 40);
+        // Fitted to the wide shape around the middle of the part shown.
+        const FloatRect wide = moved->PanelRect(10, 5, 800, 600);
+        const FloatRect part = moved->SourcePart();
+        EXPECT_NEAR(part.width / part.height, float(int(wide.width)) / float(int(wide.height)), 0.01);
+        EXPECT_GE(part.x, 0);
+        EXPECT_LE(part.x + part.width, 64.001f);
+        EXPECT_GT(part.width, shownPart.width);
+        EXPECT_EQ(CPhotoReferenceCount::UseCount(photoA), 1);
+        EXPECT_EQ(CPhotoReferenceCount::UseCount(photoB), 0);
+    }
+}
+
+TEST_F(PageItemTest, ApplyLayoutPutsEachPhotoInAPanelOfItsShape)
+{
+    auto page = NewPage();
+    const QString portrait = project.PhotosFolder() + QStringLiteral("tall.png");
+    QImage tall(30, 60, QImage::Format_RGB32);
+    tall.fill(Qt::green);
+    ASSERT_TRUE(tall.save(portrait));
+    // Never drawn: the photo's shape comes from its file.
+    page->Layout().PanelAt(0)->SetPhoto(portrait);
+    page->Layout().PanelAt(1)->SetPhoto(photoA);
+    // A wide band across the top, a tall panel below on the left.
+    const auto mixed = LayoutOf(9, {{"0", "0", "1", "0.3"}, {"0", "0.3", "0.3", "0.7"}});
+    EXPECT_EQ(page->ApplyLayout(*mixed), 0);
+    EXPECT_EQ(page->PhotoPaths(), (QStringList{photoA, portrait}));
 }
 
 TEST_F(PageItemTest, ActivationMovesTheRenderingBetweenCanvasCacheAndSnapshot)

@@ -231,6 +231,29 @@ TEST_F(PublishCommandTest, TheSampleAlbumPublishesToEveryType)
     EXPECT_TRUE(files.contains(QStringLiteral("Plain/Images/1.bmp")));
     EXPECT_EQ(FilesBelow(temp.path()), QStringList());
 }
+
+// The sample keeps its output inside its own folder: a copy of it, published
+// to the project's location, writes into the copy and never into the album
+// it was copied from.
+TEST_F(PublishCommandTest, ACopiedAlbumPublishesIntoItsOwnFolder)
+{
+    const QString sample = QStringLiteral(PAGORA_SAMPLE_ALBUM);
+    ASSERT_TRUE(QFile::exists(sample)) << "build the sample album first";
+    const QString original = QFileInfo(sample).absolutePath() + QLatin1Char('/');
+    const QStringList before = FilesBelow(original);
+    const QString copy = work.path() + QStringLiteral("/Copied/");
+    ASSERT_TRUE(CopyFolderTree(original, copy));
+    QDir().mkpath(copy + QStringLiteral("Publish"));
+
+    const CommandRun run = Pagora({copy + QFileInfo(sample).fileName(), QStringLiteral("--type"),
+                                   QStringLiteral("plain")});
+    EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+    EXPECT_TRUE(FilesBelow(copy + QStringLiteral("Publish")).contains(QStringLiteral("Plain/Images/1.bmp")))
+        << qPrintable(run.out);
+    EXPECT_TRUE(run.out.contains(QStringLiteral("Published: ") + copy + QStringLiteral("Publish/Plain/")))
+        << qPrintable(run.out);
+    EXPECT_EQ(FilesBelow(original), before);
+}
 #endif
 
 TEST_F(PublishCommandTest, PublishedBookOpensInAHeadlessBrowserWithoutAScriptError)

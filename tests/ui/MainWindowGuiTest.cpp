@@ -24,6 +24,7 @@
 #include "app/CApplicationConfig.h"
 #include "app/CKestrineProject.h"
 #include "app/CLayout.h"
+#include "app/FloatRect.h"
 #include "app/base/CRecordingPrompt.h"
 #include "page/CPageCollection.h"
 #include "page/CPageItem.h"
@@ -250,8 +251,90 @@ TEST_F(MainWindowGuiTest, OpenOnAWorkerThreadFillsBothListsWithoutTouchingWidget
     file.close();
     window.FileChoosers().openProjectFile = [&](QWidget *) { return notProject; };
     ClickToolbar(window.MainToolbar(), ID_TB_OPEN);
-    EXPECT_EQ(m_prompt.Texts(), QStringList{QStringLiteral("Open project failed...")});
+    ASSERT_EQ(m_prompt.Texts().size(), 1);
+    const QStringList lines = m_prompt.Texts().first().split(u'\n');
+    EXPECT_EQ(lines.first(), QStringLiteral("Open project failed..."));
+    EXPECT_TRUE(lines.size() > 1 && lines[1].contains(notProject)) << lines.join(u'|').toStdString();
     EXPECT_EQ(window.PageList()->GetCount(), 4);
+}
+
+// What the window shows of an album: the title, each page's snapshot file
+// with the photos of its panels, and the photo list.
+QStringList ShownAlbum(CManiDialog &window)
+{
+    QStringList shown{window.windowTitle()};
+    for (int i = 0; i < window.PageList()->GetCount(); ++i) {
+        CPageItem *page = window.PageList()->GetPageAt(i);
+        shown << (page ? page->Path() + QLatin1Char(':') + page->PhotoPaths().join(u',')
+                       : QStringLiteral("no page"));
+    }
+    for (int i = 0; i < window.PhotoList()->GetCount(); ++i)
+        shown << window.PhotoList()->GetText(i);
+    return shown;
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_F(MainWindowGuiTest, FailedOpenKeepsTheOpenAlbumOnScreenAndOnDisk)
+{
+    const QString album = CopySampleAlbum(m_temp.path());
+    ASSERT_FALSE(album.isEmpty());
+    CManiDialog &window = ShowWindow(&CKestrineProject::Instance());
+    window.FileChoosers().openProjectFile = [&](QWidget *) { return album; };
+    ClickToolbar(window.MainToolbar(), ID_TB_OPEN);
+    ASSERT_EQ(window.PageList()->GetCount(), 4);
+    ASSERT_EQ(window.PhotoList()->GetCount(), 8);
+    // The album as the window writes it, so that only a change shows.
+    window.OnCommand(ID_FILE_SAVE);
+    const QByteArray saved = FileBytes(album);
+    ASSERT_FALSE(saved.isEmpty());
+    const QStringList before = ShownAlbum(window);
+    const QString selected = window.CurrentPage() ? window.CurrentPage()->Path() : QString();
+
+    // Files beside the album, so that they pass for project files by their
+    // folder and are read on the worker.
+    const QString folder = QFileInfo(album).absolutePath() + QLatin1Char('/');
+    const struct {
+        const char *name;
+        QByteArray content;
+    } cases[] = {
+        {"not_xml.kst", "this is no XML\n"},
+        {"no_project.kst", "<KestrineSolution><Pages/><Images/></KestrineSolution>"},
+        {"empty.kst", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString bad = folder + QLatin1String(c.name);
+        QFile file(bad);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        m_prompt.messages.clear();
+
+        window.FileChoosers().openProjectFile = [&](QWidget *) { return bad; };
+        ClickToolbar(window.MainToolbar(), ID_TB_OPEN);
+
+        ASSERT_EQ(m_prompt.Texts().size(), 1);
+        const QStringList lines = m_prompt.Texts().first().split(u'\n');
+        EXPECT_EQ(lines.first(), QStringLiteral("Open project failed"));
+        // The file and the reader's reason follow.
+        EXPECT_TRUE(lines.size() > 1 && lines[1].contains(bad) && lines[1].size() > bad.size())
+            << lines.join(u'|').toStdString();
+        EXPECT_EQ(ShownAlbum(window), before);
+        EXPECT_EQ(window.CurrentPage() ? window.CurrentPage()->Path() : QString(), selected);
+        EXPECT_EQ(CKestrineProject::Instance().ProjectFile(), QFileInfo(album).absoluteFilePath());
+        EXPECT_EQ(FileBytes(album), saved) << "a failed open writes nothing";
+        EXPECT_TRUE(window.CanvasToolbar()->isVisible());
+        EXPECT_FALSE(window.IsBusy());
+    }
+
+    window.close();
+    Settle();
+    EXPECT_EQ(FileBytes(album), saved);
 }
 
 TEST_F(MainWindowGuiTest, CommandLineProjectOpensAfterTheWindowIsShown)
@@ -422,6 +505,75 @@ TEST_F(MainWindowGuiTest, LayoutChosenFromTheMenuAddsAPageWithIt)
     // With no photos yet the balloon points at "Add photos".
     EXPECT_EQ(window.Balloon().Text(),
               QStringLiteral("Click here to add photos, and you can drag photo to photo panel"));
+}
+
+// The menu command of the layout with the given id, or 0.
+int MenuIdOfLayout(quint32 layoutId)
+{
+    if (!CLayoutMenu::Instance())
+        return 0;
+    for (int id = CLayoutMenu::kFirstCommandId; id <= kLastLayoutCommand; ++id) {
+        const CLayout *layout = LayoutFromMenuId(id);
+        if (layout && layout->Id() == layoutId)
+            return id;
+    }
+    return 0;
+}
+
+TEST_F(MainWindowGuiTest, AnotherLayoutKeepsThePagePhotosAndTellsOfThoseLeftOver)
+{
+    CManiDialog &window = ShowWindow(&CKestrineProject::Instance());
+    NewProjectIn(window, QStringLiteral("Relayout"));
+    const QStringList sources{
+        WriteTestPhoto(m_temp.path() + QStringLiteral("/in/tall.png"), QSize(60, 90), 0xFF20A040),
+        WriteTestPhoto(m_temp.path() + QStringLiteral("/in/wide1.png"), QSize(90, 60), 0xFFC04020),
+        WriteTestPhoto(m_temp.path() + QStringLiteral("/in/wide2.png"), QSize(90, 60), 0xFF2040C0)};
+    window.FileChoosers().photoFiles = [&](QWidget *, const QString &) { return sources; };
+    window.OnCommand(ID_ADD_PHOTO);
+    ASSERT_TRUE(ImportFinished(window));
+    ASSERT_EQ(window.PhotoList()->GetCount(), 3);
+    const QStringList listed = window.PhotoList()->GetTexts();
+
+    // "Panorama and two photos": a wide band over two tall panels.
+    const int bandAndTwo = MenuIdOfLayout(303);
+    const int twoPanoramas = MenuIdOfLayout(302);
+    ASSERT_NE(bandAndTwo, 0);
+    ASSERT_NE(twoPanoramas, 0);
+    window.OnCommand(bandAndTwo);
+    Settle();
+    CPageItem *page = window.CurrentPage();
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->Layout().PanelCount(), 3);
+    const int into[] = {1, 0, 2}; // the band gets a wide photo
+    for (int photo = 0; photo < 3; ++photo) {
+        const FloatRect r = page->Layout().PanelAt(into[photo])->PanelRect(
+            page->FrameSize(), page->PannelMargin(), page->PageWidth(), page->PageHeight());
+        ASSERT_EQ(page->DropPhoto(QPoint(int(r.x + r.width / 2), int(r.y + r.height / 2)),
+                                  listed[photo]),
+                  into[photo]);
+    }
+    page->Layout().PanelAt(0)->SetBrightness(7);
+    Settle();
+    ASSERT_EQ(page->PhotoPaths(), (QStringList{listed[1], listed[0], listed[2]}));
+
+    // Right click on the page > "Two panoramas": two panels for three photos.
+    window.PageList()->OnLayoutCommand(twoPanoramas);
+    Settle();
+    ASSERT_EQ(page->Layout().PanelCount(), 2);
+    EXPECT_EQ(page->PhotoPaths(), (QStringList{listed[1], listed[0]}));
+    EXPECT_FLOAT_EQ(page->Layout().PanelAt(0)->Brightness(), 7);
+    EXPECT_EQ(window.StatusText(0), QStringLiteral("1 photo did not fit the new layout"));
+    // The photo left over stays in the list and on disk.
+    EXPECT_EQ(window.PhotoList()->GetTexts(), listed);
+    EXPECT_TRUE(QFileInfo::exists(listed[2]));
+
+    // Back to three panels: the tall photo finds a tall panel, nothing is
+    // left over and nothing more is said.
+    window.SetStatusText(QStringLiteral("Ready"));
+    window.PageList()->OnLayoutCommand(bandAndTwo);
+    Settle();
+    EXPECT_EQ(page->PhotoPaths(), (QStringList{listed[1], listed[0], QString()}));
+    EXPECT_EQ(window.StatusText(0), QStringLiteral("Ready"));
 }
 
 TEST_F(MainWindowGuiTest, FourthPhotoSetsTheAutomaticPageSize)

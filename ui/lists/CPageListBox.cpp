@@ -197,8 +197,10 @@ void CPageListBox::OnLayoutCommand(int id)
     if (!layout)
         return;
     SetLastSpecifiedLayout(layout);
-    if (CPageItem *page = GetSelectedPage())
-        page->ApplyLayout(*layout);
+    if (CPageItem *page = GetSelectedPage()) {
+        if (const int leftOut = page->ApplyLayout(*layout); leftOut > 0)
+            emit photosLeftOut(leftOut);
+    }
 }
 
 // ---------------------------------------------------------------------------

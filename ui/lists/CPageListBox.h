@@ -62,7 +62,8 @@ public:
     void RefreshPage(const CPageItem *page);
 
     // A layout menu command (0xEF00..0xEFFF): the layout becomes the last
-    // specified layout and is applied to the selected page.
+    // specified layout and is applied to the selected page, whose photos
+    // move into its panels; photosLeftOut() tells of those that found none.
     void OnLayoutCommand(int id);
 
     // IPageOwner.
@@ -79,6 +80,9 @@ signals:
     // A page changed (the pages' notification 0x8067, kPageChangedMessage),
     // delivered through the event loop.
     void pageChanged();
+    // A new layout had panels for all but count of the page's photos (they
+    // stay in the photo list).
+    void photosLeftOut(int count);
 
 protected:
     void DrawItem(QPainter *dc, int index, const QRect &rect) override;

@@ -350,6 +350,11 @@ void CManiDialog::CreateLists()
     m_pageList->SetCanvas(m_canvas);
     connect(m_pageList, &CImageListBox::selChange, this, &CManiDialog::OnPageSelectionChanged);
     connect(m_pageList, &CPageListBox::pageChanged, this, &CManiDialog::OnPageChanged);
+    connect(m_pageList, &CPageListBox::photosLeftOut, this, [this](int count) {
+        SetStatusText(count == 1 ? QStringLiteral("1 photo did not fit the new layout")
+                                 : QStringLiteral("%1 photos did not fit the new layout").arg(count),
+                      kLayoutNoteHoldMs);
+    });
 }
 
 void CManiDialog::CreateStatusBar()
@@ -564,7 +569,7 @@ void CManiDialog::showEvent(QShowEvent *event)
         // Opened once the window is on the screen.
         QTimer::singleShot(0, this, [this, path] {
             if (!OpenProject(path))
-                ShowMessage(QStringLiteral("Open project failed"));
+                ShowOpenFailed(QStringLiteral("Open project failed"));
         });
     }
     RequestIdle();

@@ -88,6 +88,8 @@ public:
     static constexpr int kStatusInfoWidth = 200;
     static constexpr int kSwapHintHoldMs = 3000;
     static constexpr int kSaveCompletePauseMs = 400;
+    // How long the note of photos a new layout had no panel for stands.
+    static constexpr int kLayoutNoteHoldMs = 3000;
     static constexpr int kMaximiseCheckMs = 250;
 
     // project is not owned; none leaves every project command disabled.
@@ -123,6 +125,9 @@ public:
 
     // Opens the project file at path on a worker thread under the wait
     // dialog; false (with nothing changed) when path is not a project file.
+    // A file that is read but turns out to be no project is reported by the
+    // worker; until a project has been read the open one, both lists and
+    // its file stay as they are.
     bool OpenProject(const QString &path);
     // Saves the open project; "Save Complete" for a moment when asked to,
     // "Save failed" on failure. True when there was nothing to save.
@@ -227,6 +232,8 @@ private:
     void OpenOnWorker();
     void ClearProjectViews();
     void AfterOpen(bool opened);
+    // "message", and on its next line why the last open failed.
+    void ShowOpenFailed(const QString &message);
     void ShowProjectTitle();
     void ShowNoProject();
     void SaveCanvasSnapshot();
@@ -247,6 +254,7 @@ private:
     std::atomic<bool> m_busy{false};
     QPointer<CPhotoImporter> m_importer;
     QString m_openingPath;
+    QString m_openError; // why the last open failed
     QString m_title = kTitle;
     QString m_commandLineProject;
     Choosers m_choosers;

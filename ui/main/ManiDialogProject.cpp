@@ -6,11 +6,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QLabel>
 #include <QThread>
 
 #include "app/CKestrineProject.h"
+#include "app/CProjectFileReader.h"
 #include "app/base/IUserPrompt.h"
 #include "page/CBitmapHolder.h"
 #include "page/CPageCollection.h"
@@ -156,13 +158,25 @@ void CManiDialog::OnFileOpen()
     if (path.isEmpty())
         return;
     if (!OpenProject(path))
-        ShowMessage(QStringLiteral("Open project failed..."));
+        ShowOpenFailed(QStringLiteral("Open project failed..."));
+}
+
+void CManiDialog::ShowOpenFailed(const QString &message)
+{
+    // The first line is the message people and scripts know; the reason
+    // follows on the next.
+    ShowMessage(m_openError.isEmpty() ? message : message + QLatin1Char('\n') + m_openError);
 }
 
 bool CManiDialog::OpenProject(const QString &path)
 {
-    if (!m_project || !CKestrineProject::IsProjectFile(path))
+    m_openError.clear();
+    if (!m_project)
         return false;
+    if (!CKestrineProject::IsProjectFile(path)) {
+        m_openError = CProjectFileReader::NotAProjectFile(path);
+        return false;
+    }
     m_openingPath = path;
     m_busy = true;
     SetStatusText(QStringLiteral("Opening: %1 please wait while...").arg(path));
@@ -190,21 +204,47 @@ void CManiDialog::OpenOnWorker()
     } done{m_busy};
 
     const auto onUi = [this](const std::function<void()> &work) { RunOnUiThread(work); };
-    try {
-        onUi([this] {
-            if (m_project->IsOpen())
-                SaveProject(true);
-            ClearProjectViews();
-            QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto fail = [&](const QString &reason) {
+        onUi([this, reason] {
+            m_openError = reason;
+            AfterOpen(false);
         });
+    };
+    try {
+        onUi([] { QApplication::setOverrideCursor(Qt::WaitCursor); });
+        // The file is read and checked before anything is given up: one
+        // that is no project leaves the open album, both lists and the
+        // album's file as they are.
+        CProjectFileReader file;
+        if (!file.Read(m_openingPath)) {
+            fail(file.ErrorString());
+            return;
+        }
+        bool reread = false;
+        onUi([&] {
+            if (m_project->IsOpen()) {
+                // Opening the open project again takes what this save writes.
+                reread = QFileInfo(m_project->ProjectFile()).canonicalFilePath()
+                         == QFileInfo(file.Path()).canonicalFilePath();
+                SaveProject(true);
+            }
+        });
+        if (reread && !file.Read(m_openingPath)) {
+            fail(file.ErrorString());
+            return;
+        }
+        onUi([this] { ClearProjectViews(); });
         CQueuedPhotoList photos(*m_photoList, onUi);
         CQueuedPageList pages(m_pageList->Pages(), onUi);
-        const bool opened = m_project->Open(&pages, m_openingPath, &photos);
-        onUi([this, opened] { AfterOpen(opened); });
-    } catch (const std::exception &) {
-        onUi([this] { AfterOpen(false); });
+        const bool opened = m_project->Load(file, &pages, &photos);
+        if (opened)
+            onUi([this] { AfterOpen(true); });
+        else
+            fail(m_project->ErrorString());
+    } catch (const std::exception &error) {
+        fail(QString::fromLocal8Bit(error.what()));
     } catch (...) {
-        onUi([this] { AfterOpen(false); });
+        fail(QStringLiteral("%1 could not be read").arg(m_openingPath));
     }
 }
 
@@ -230,7 +270,7 @@ void CManiDialog::AfterOpen(bool opened)
             m_pageList->SetCurSel(shown);
         ShowProjectTitle();
     } else {
-        ShowMessage(QStringLiteral("Open project failed"));
+        ShowOpenFailed(QStringLiteral("Open project failed"));
     }
     ShowCanvasToolbar(m_pageList->GetCount() > 0);
 }

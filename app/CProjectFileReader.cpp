@@ -1,0 +1,49 @@
+#include "app/CProjectFileReader.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "app/CKestrineProject.h"
+
+bool CProjectFileReader::Read(const QString &path)
+{
+    m_document.reset();
+    m_settings = pugi::xml_node();
+    m_path.clear();
+    if (path.isEmpty() || !CKestrineProject::IsProjectFile(path)) {
+        m_errorString = NotAProjectFile(path);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        m_errorString = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    const pugi::xml_parse_result parsed = m_document.load_buffer(bytes.constData(), bytes.size());
+    if (!parsed || !m_document.document_element()) {
+        m_errorString = QStringLiteral("%1 is not readable XML: %2")
+                            .arg(path, QString::fromUtf8(parsed.description()));
+        return false;
+    }
+    // A document without settings is not a project, and nothing of it is
+    // taken.
+    const pugi::xml_node settings = m_document.document_element().child("Project");
+    if (!settings) {
+        m_errorString = QStringLiteral("%1 holds no project").arg(path);
+        return false;
+    }
+    m_settings = settings;
+    m_path = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    m_errorString.clear();
+    return true;
+}
+
+QString CProjectFileReader::NotAProjectFile(const QString &path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isFile())
+        return QStringLiteral("%1 is not a project file: there is no such file").arg(path);
+    return QStringLiteral("%1 is not a project file: its folder lacks Photos, Pages or Publish")
+        .arg(path);
+}
