@@ -17,8 +17,6 @@ namespace {
 // Frames are pens: they take the colour without its alpha.
 quint32 Opaque(quint32 argb) { return argb | 0xFF000000; }
 
-QColor Argb(quint32 argb) { return QColor::fromRgba(QRgb(argb)); }
-
 } // namespace
 
 QRect FittedRect(const QRect &rect, const QSize &image)
