@@ -24,17 +24,6 @@ struct CommandRun {
     QString err;
 };
 
-QStringList FilesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
-
 class PublishCommandTest : public ::testing::Test {
 protected:
     void SetUp() override

@@ -29,21 +29,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/CopyFolder.h"
+
 namespace {
 
 // Bounds a hang only; a run takes seconds.
 constexpr int kHangMs = 120000;
-
-QStringList FilesBelow(const QString &folder)
-{
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files.append(QDir(folder).relativeFilePath(it.next()));
-    files.sort();
-    return files;
-}
 
 QByteArray ReadFile(const QString &path)
 {

@@ -1,7 +1,8 @@
 #pragma once
 
-// Copying fixtures into a test's temporary folder: a folder tree, and an
-// album with the folders a project has but git cannot keep when empty.
+// Copying fixtures into a test's temporary folder (a folder tree, and an
+// album with the folders a project has but git cannot keep when empty),
+// and listing what a run left in a folder.
 //
 //   ASSERT_TRUE(CopyFolderTree(PAGORA_TEST_DATA "/publish/two_page_album", album));
 //   CopyAlbum(fixture, album); // the same, then Photos, Pages and Publish
@@ -11,6 +12,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <QStringList>
 
 #include <gtest/gtest.h>
 
@@ -42,4 +44,16 @@ inline void CopyAlbum(const QString &from, const QString &to)
     ASSERT_TRUE(CopyFolderTree(from, to));
     for (const char *folder : {"Photos", "Pages", "Publish"})
         QDir().mkpath(to + QLatin1Char('/') + QLatin1String(folder));
+}
+
+// The files below folder (hidden ones too), as sorted relative paths.
+inline QStringList FilesBelow(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(QDir(folder).relativeFilePath(it.next()));
+    files.sort();
+    return files;
 }
