@@ -201,7 +201,9 @@ bool CKestrineProject::Save(const IPhotoList *photos, IPageList *pages)
         return false;
     }
     const bool wasModified = m_modified;
+    const bool hadUnsavedSteps = m_unsavedSteps;
     m_modified = false;
+    m_unsavedSteps = false;
 
     pugi::xml_document document;
     pugi::xml_node root = document.append_child("KestrineSolution");
@@ -229,6 +231,7 @@ bool CKestrineProject::Save(const IPhotoList *photos, IPageList *pages)
     const auto fail = [&](const QString &reason) {
         m_errorString = reason;
         m_modified = wasModified;
+        m_unsavedSteps = hadUnsavedSteps;
         return false;
     };
     const QFileInfo existing(m_projectFile);
@@ -262,7 +265,7 @@ QString CKestrineProject::NewPagePath()
         number = number == INT_MAX ? INT_MIN : number + 1;
     }
     m_issuedPagePaths.insert(path);
-    m_modified = true;
+    SetModified();
     return path;
 }
 
@@ -279,7 +282,7 @@ QString CKestrineProject::ImportPhoto(const QString &source)
                                : m_photosFolder + folderName + QLatin1Char('/') + fileName;
     if (!IsExistingFile(target))
         CopyFileTo(target, source, false);
-    m_modified = true;
+    SetModified();
     return IsExistingFile(target) ? target : QString();
 }
 
@@ -291,9 +294,16 @@ void CKestrineProject::PurgeUnusedPhotos()
     CollectMatchingFiles(files, m_photosFolder, false, QStringLiteral("*.*"), true);
     for (const QString &file : files) {
         if (UseCount(file) == 0)
-            QFile::remove(file);
+            DiscardFile(file);
     }
-    m_modified = true;
+    SetModified();
+}
+
+bool CKestrineProject::DiscardFile(const QString &path)
+{
+    if (m_discarder)
+        return m_discarder(path);
+    return QFile::remove(path);
 }
 
 int CKestrineProject::AddRef(const QString &path)
@@ -371,7 +381,7 @@ template <typename T> void CKestrineProject::Change(T &field, const T &value)
 {
     if (field != value) {
         field = value;
-        m_modified = true;
+        SetModified();
     }
 }
 

@@ -23,6 +23,8 @@
 // Open may run on a worker thread while the window waits; everything else
 // runs on the user-interface thread.
 
+#include <functional>
+
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
@@ -83,6 +85,15 @@ public:
     // Deletes every file under Photos/ (names with a '.') that no panel uses.
     void PurgeUnusedPhotos();
 
+    // Deletes a file the album gives up (a photo, a page snapshot). With a
+    // discarder set (the undo history) the file is handed to it instead, so
+    // that an undo can bring it back. True when the file is gone from path.
+    bool DiscardFile(const QString &path);
+    void SetFileDiscarder(std::function<bool(const QString &)> discarder)
+    {
+        m_discarder = std::move(discarder);
+    }
+
     // path names an existing file whose folder holds Photos, Pages and
     // Publish.
     static bool IsProjectFile(const QString &path);
@@ -106,8 +117,23 @@ public:
     QJsonObject Summary(const IPhotoList &photos) const;
 
     bool IsOpen() const { return m_open; }
-    bool IsModified() const { return m_modified; }
-    void SetModified(bool modified = true) { m_modified = modified; }
+    // Unsaved changes: marked ones (SetModified) or steps of the undo
+    // history made since the last save (SetUnsavedSteps).
+    bool IsModified() const { return m_modified || m_unsavedSteps; }
+    void SetModified(bool modified = true)
+    {
+        m_modified = modified;
+        if (modified)
+            NoteChange();
+    }
+    // Whether only the marked changes are unsaved, leaving out the history.
+    bool IsMarkedModified() const { return m_modified; }
+    // The undo history says whether it stands away from the saved state.
+    void SetUnsavedSteps(bool unsaved) { m_unsavedSteps = unsaved; }
+    // A counter that grows with every change to the album (for those that
+    // keep copies of it).
+    quint64 Revision() const { return m_revision; }
+    void NoteChange() { ++m_revision; }
     QString ErrorString() const { return m_errorString; }
 
     const QString &Name() const { return m_name; }
@@ -146,6 +172,9 @@ private:
 
     bool m_open = false;
     bool m_modified = false;
+    bool m_unsavedSteps = false;
+    quint64 m_revision = 0;
+    std::function<bool(const QString &)> m_discarder;
     QString m_name;
     QString m_projectFolder; // ends with '/'
     QString m_projectFile;

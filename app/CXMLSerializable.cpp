@@ -1,7 +1,6 @@
 #include "app/CXMLSerializable.h"
 
 #include <algorithm>
-
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -109,6 +108,16 @@ void Append(pugi::xml_node element, const char *name, double value)
 {
     // QString::asprintf formats with '.', whatever the C locale is.
     element.append_attribute(name).set_value(QString::asprintf("%g", value).toUtf8().constData());
+}
+
+void Append(pugi::xml_node element, const char *name, float value)
+{
+    char text[32];
+    const auto [end, error] = std::to_chars(text, text + sizeof text - 1, value);
+    if (error != std::errc())
+        return Append(element, name, double(value));
+    *end = '\0';
+    element.append_attribute(name).set_value(text);
 }
 
 void Append(pugi::xml_node element, const char *name, bool value)

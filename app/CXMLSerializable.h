@@ -46,6 +46,9 @@ void Append(pugi::xml_node element, const char *name, int value);
 void Append(pugi::xml_node element, const char *name, quint32 value);
 // "%g": six significant digits, shortest form.
 void Append(pugi::xml_node element, const char *name, double value);
+// The shortest form that reads back as the same float, so that a page read
+// again (or taken back by undo) is the page that was written.
+void Append(pugi::xml_node element, const char *name, float value);
 void Append(pugi::xml_node element, const char *name, bool value);
 void Append(pugi::xml_node element, const char *name, const QString &value);
 

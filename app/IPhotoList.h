@@ -13,6 +13,8 @@ public:
     virtual int PhotoCount() const = 0;
     virtual QString PhotoAt(int index) const = 0;
     virtual void AddPhoto(const QString &path) = 0;
+    // Makes the list exactly paths, in that order (undo and redo).
+    virtual void SetPhotos(const QStringList &paths) = 0;
 };
 
 class CPlainPhotoList final : public IPhotoList {
@@ -20,6 +22,7 @@ public:
     int PhotoCount() const override { return int(paths.size()); }
     QString PhotoAt(int index) const override { return paths.value(index); }
     void AddPhoto(const QString &path) override { paths.append(path); }
+    void SetPhotos(const QStringList &list) override { paths = list; }
 
     QStringList paths;
 };

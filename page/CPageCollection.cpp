@@ -58,6 +58,16 @@ void CPageCollection::DeleteAll(bool deleteFiles)
     m_pages.clear();
 }
 
+std::unique_ptr<CPageItem> CPageCollection::Take(const QString &key)
+{
+    const auto it = m_pages.find(key);
+    if (it == m_pages.end())
+        return nullptr;
+    std::unique_ptr<CPageItem> page = std::move(it->second);
+    m_pages.erase(it);
+    return page;
+}
+
 void CPageCollection::RemovePage(const QString &key)
 {
     const auto it = m_pages.find(key);

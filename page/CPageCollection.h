@@ -42,6 +42,9 @@ public:
 
     // Destroys every page, first deleting its files when asked.
     void DeleteAll(bool deleteFiles);
+    // Hands the page of key over without deleting its files; none when
+    // there is no such page.
+    std::unique_ptr<CPageItem> Take(const QString &key);
     // Deletes the files of the page of key and destroys it.
     void RemovePage(const QString &key);
     // Deactivates every other active page, then activates the page of key.

@@ -118,12 +118,6 @@ void CPageItem::Load(pugi::xml_node element)
     using namespace XmlValue;
     m_activate = ToBool(element.attribute("Activate"));
     m_useCanvasDirectly = ToBool(element.attribute("UseCanvasDirectly"));
-    m_pageWidth = ToLength(element.attribute("PageWidth"));
-    m_pageHeight = ToLength(element.attribute("PageHeight"));
-    m_frameColor = ToUInt(element.attribute("FrameColor"));
-    m_frameSize = ToLength(element.attribute("FrameSize"));
-    m_backgroundColor = ToUInt(element.attribute("BackgroundColor"));
-    m_pannelMargin = ToLength(element.attribute("PannelMargin"));
 
     // The snapshot file is written on every deactivation and deleted with
     // the page, so it must be this page's own file inside the project: a
@@ -136,6 +130,63 @@ void CPageItem::Load(pugi::xml_node element)
         m_path = m_project->NewPagePath();
         m_useCanvasDirectly = false;
     }
+
+    ReadContent(element);
+    if (m_useCanvasDirectly) {
+        m_contentChanged = false;
+        m_layoutChanged = false;
+        m_settingsChanged = false;
+        if (!ThumbnailFromSnapshot())
+            m_useCanvasDirectly = false;
+    } else {
+        RenderPlaceholderThumbnail();
+    }
+    ReadWidgets(element);
+}
+
+void CPageItem::Restore(pugi::xml_node element)
+{
+    if (QLatin1String(element.name()) != QLatin1String("Page") || !m_project)
+        return;
+    ReadContent(element);
+    ReadWidgets(element);
+    m_useCanvasDirectly = false;
+    m_contentChanged = true;
+    m_layoutChanged = true;
+    m_settingsChanged = true;
+    m_panning = false;
+    m_eraseArmed = false;
+    SetInsertion(false);
+    if (IWidgetCanvas *canvas = Canvas())
+        m_widgets.RescaleAll(PageSize(), canvas->ClientSize());
+    RenderPlaceholderThumbnail();
+    if (m_activate) {
+        RedrawCanvasNow();
+        RefreshThumbnailFromCanvasCache();
+    }
+    RefreshListItem();
+}
+
+std::unique_ptr<CPageItem> CPageItem::FromState(IPageOwner *owner, CKestrineProject *project,
+                                                const QString &key, pugi::xml_node element)
+{
+    if (!project || key.isEmpty())
+        return nullptr;
+    auto page = std::make_unique<CPageItem>(owner, project);
+    page->m_path = key;
+    page->Restore(element);
+    return page;
+}
+
+void CPageItem::ReadContent(pugi::xml_node element)
+{
+    using namespace XmlValue;
+    m_pageWidth = ToLength(element.attribute("PageWidth"));
+    m_pageHeight = ToLength(element.attribute("PageHeight"));
+    m_frameColor = ToUInt(element.attribute("FrameColor"));
+    m_frameSize = ToLength(element.attribute("FrameSize"));
+    m_backgroundColor = ToUInt(element.attribute("BackgroundColor"));
+    m_pannelMargin = ToLength(element.attribute("PannelMargin"));
 
     m_selectedPanel = nullptr;
     m_layout.ClearPanels();
@@ -151,16 +202,11 @@ void CPageItem::Load(pugi::xml_node element)
     const QSize box = m_owner ? m_owner->ThumbnailSize() : QSize();
     m_thumbnailWidth = box.width();
     m_thumbnailHeight = box.height();
-    if (m_useCanvasDirectly) {
-        m_contentChanged = false;
-        m_layoutChanged = false;
-        m_settingsChanged = false;
-        if (!ThumbnailFromSnapshot())
-            m_useCanvasDirectly = false;
-    } else {
-        RenderPlaceholderThumbnail();
-    }
+}
 
+void CPageItem::ReadWidgets(pugi::xml_node element)
+{
+    using namespace XmlValue;
     m_widgets.DeleteAll();
     if (pugi::xml_node widgets = element.child("Widgets")) {
         for (pugi::xml_node node : widgets.children("Widget")) {
@@ -579,8 +625,10 @@ void CPageItem::RemoveFiles()
         cache.Release();
     ClearPhotos();
     CImageCache::Instance().Clear();
-    if (!m_path.isEmpty() && (!m_project || m_project->IsInsideProjectFolder(m_path)))
+    if (!m_path.isEmpty() && !m_project)
         QFile::remove(m_path);
+    else if (!m_path.isEmpty() && m_project->IsInsideProjectFolder(m_path))
+        m_project->DiscardFile(m_path);
     PostPageChanged();
 }
 

@@ -95,6 +95,14 @@ public:
     // the project folder or is already another page's is replaced by a fresh
     // path, and the page is then rendered instead of reused.
     void Load(pugi::xml_node element) override;
+    // Takes the content of a "Page" element that Save wrote (undo and
+    // redo): settings, panels and widgets; the key and the activation stay,
+    // and the page is drawn anew instead of shown from its snapshot.
+    void Restore(pugi::xml_node element);
+    // A page with key made from such an element, or none without a project
+    // or key.
+    static std::unique_ptr<CPageItem> FromState(IPageOwner *owner, CKestrineProject *project,
+                                                const QString &key, pugi::xml_node element);
 
     // Replaces the panels by copies of the layout's and shows the new
     // arrangement. The page's photos move into the new panels with their
@@ -223,6 +231,9 @@ public:
 
 private:
     void CopyLayout(const CLayout &layout);
+    // The parts of a "Page" element Load and Restore share.
+    void ReadContent(pugi::xml_node element);
+    void ReadWidgets(pugi::xml_node element);
     // Renderer hand-offs.
     bool RenderPlaceholderThumbnail();
     void RefreshThumbnailFromCanvasCache();

@@ -31,6 +31,9 @@ public:
     virtual int IndexOfKey(const QString &key) const = 0;
     // Appends key as the last item.
     virtual void AppendKey(const QString &key) = 0;
+    // Makes the items exactly keys, in that order (undo and redo); every key
+    // has its page in the collection by then.
+    virtual void SetKeys(const QStringList &keys) = 0;
 
     // Draws the item of key again (its thumbnail changed).
     virtual void RefreshPage(const QString &key) = 0;
@@ -51,6 +54,7 @@ public:
     QStringList Keys() const override { return keys; }
     int IndexOfKey(const QString &key) const override { return int(keys.indexOf(key)); }
     void AppendKey(const QString &key) override { keys.append(key); }
+    void SetKeys(const QStringList &list) override { keys = list; }
     void RefreshPage(const QString &) override {}
     void SelectPage(const QString &key) override { selected = key; }
     void PostPageChanged() override {}

@@ -232,7 +232,8 @@ TEST_F(EndToEndTest, ANewUsersFirstAlbum)
     EXPECT_EQ(Project().ProjectFile(), projectFile);
     EXPECT_EQ(Project().PageWidth(), 800);
     EXPECT_EQ(Project().PageHeight(), 600);
-    EXPECT_EQ(window->windowTitle(), QStringLiteral("Zintu Pagora - Summer"));
+    // Not saved yet: the title says so.
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Zintu Pagora - Summer*"));
 
     // Photos: imported into the project.
     QTest::mouseClick(window->Button(IDC_ADD_IMAGE), Qt::LeftButton);

@@ -124,7 +124,8 @@ TEST_F(MainWindowGuiTest, ToolbarAndButtonClicksReachTheirCommands)
     EXPECT_EQ(opens, 1);
     ClickToolbar(window.MainToolbar(), ID_TB_NEW);
     EXPECT_EQ(news, 1);
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("Zintu Pagora - Clicked"));
+    // The new album is not saved yet: a "*" in the title, not in the status bar.
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Zintu Pagora - Clicked*"));
     EXPECT_EQ(window.StatusText(1), QStringLiteral("Zintu Pagora - Clicked"));
 
     // The page button adds a page; the canvas toolbar appears with it.

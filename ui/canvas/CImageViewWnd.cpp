@@ -14,6 +14,7 @@
 
 #include "page/CPageRenderer.h"
 #include "page/CPhotoPanel.h"
+#include "page/CWidget.h"
 #include "ui/controls/SystemCursor.h"
 #include "ui/lists/CImageListBox.h"
 #include "ui/lists/DragFormats.h"
@@ -29,6 +30,43 @@ bool PanelOnPage(const CPageItem &page, const CPhotoPanel *panel)
             return true;
     }
     return false;
+}
+
+// The widget a press at point goes to: the current one when the point is
+// on it or its grips, else the topmost one there.
+const CWidget *WidgetUnder(const CPageItem &page, const QPoint &point)
+{
+    const CWidgetCollection &widgets = page.Widgets();
+    if (const CWidget *current = widgets.Current(); current && current->HitTest(point) != -1)
+        return current;
+    for (int i = widgets.Count() - 1; i >= 0; --i) {
+        if (widgets.At(i)->HitTest(point) != -1)
+            return widgets.At(i);
+    }
+    return nullptr;
+}
+
+// The name of the undo step a press at point starts.
+QString PressStepName(const CPageItem &page, const QPoint &point)
+{
+    if (page.IsInsertionPending())
+        return QStringLiteral("Add Text");
+    if (const CWidget *widget = WidgetUnder(page, point))
+        return widget->HitTest(point) == 0 ? QStringLiteral("Move Text") : QStringLiteral("Resize Text");
+    return QStringLiteral("Pan Photo");
+}
+
+// The name of the step of a context-menu command or the Delete key.
+QString CommandStepName(const CPageItem &page, int id)
+{
+    switch (id) {
+    case CPageItem::kCommandDelete:
+        return page.Widgets().Current() ? QStringLiteral("Delete Text") : QStringLiteral("Erase Photo");
+    case CPageItem::kCommandBringToFront: return QStringLiteral("Bring to Front");
+    case CPageItem::kCommandSendToBack: return QStringLiteral("Send to Back");
+    case CPageItem::kCommandProperties: return QStringLiteral("Edit Text");
+    default: return QString();
+    }
 }
 
 } // namespace
@@ -138,6 +176,10 @@ void CImageViewWnd::mousePressEvent(QMouseEvent *event)
         }
         return;
     }
+    // A press without its release (the pointer grabbed elsewhere) ends
+    // its step with the next one.
+    m_pressStep.reset();
+    m_pressStep = std::make_unique<CAlbumHistory::Step>(m_history, PressStepName(*m_page, point));
     m_page->MouseDown(size(), point, event->buttons(), event->modifiers());
 }
 
@@ -172,6 +214,7 @@ void CImageViewWnd::mouseReleaseEvent(QMouseEvent *event)
             return;
         }
         m_page->MouseUp(point);
+        m_pressStep.reset();
     } else if (event->button() == Qt::RightButton) {
         ShowContextMenu(point);
     }
@@ -179,8 +222,10 @@ void CImageViewWnd::mouseReleaseEvent(QMouseEvent *event)
 
 void CImageViewWnd::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (m_page && event->button() == Qt::LeftButton)
+    if (m_page && event->button() == Qt::LeftButton) {
+        CAlbumHistory::Step step(m_history, QStringLiteral("Edit Text"));
         m_page->DoubleClick(event->position().toPoint());
+    }
 }
 
 void CImageViewWnd::keyPressEvent(QKeyEvent *event)
@@ -205,6 +250,9 @@ void CImageViewWnd::keyReleaseEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    CAlbumHistory::Step step(m_history, event->key() == Qt::Key_Delete
+                                            ? CommandStepName(*m_page, CPageItem::kCommandDelete)
+                                            : QString());
     m_page->KeyUp(event->key());
     event->accept();
 }
@@ -256,8 +304,10 @@ void CImageViewWnd::ShowContextMenu(const QPoint &point)
 
 void CImageViewWnd::OnCommand(int id)
 {
-    if (m_page)
-        m_page->Command(id);
+    if (!m_page)
+        return;
+    CAlbumHistory::Step step(m_history, CommandStepName(*m_page, id));
+    m_page->Command(id);
 }
 
 // ---------------------------------------------------------------------------
@@ -334,6 +384,7 @@ bool CImageViewWnd::DropAt(const QMimeData *data, const QPoint &point)
             return true;
         const QString photo = list->GetText(selected);
         const QPoint pagePoint = ToPagePoint(point, size(), m_page->PageSize());
+        CAlbumHistory::Step step(m_history, QStringLiteral("Place Photo"));
         if (m_page->DropPhoto(pagePoint, photo) >= 0) {
             update();
             m_page->RefreshListItem();
@@ -348,6 +399,7 @@ bool CImageViewWnd::DropAt(const QMimeData *data, const QPoint &point)
             return false;
         CPhotoPanel *target = m_page->PanelAt(point, size());
         if (target && target != source && PanelOnPage(*m_page, source)) {
+            CAlbumHistory::Step step(m_history, QStringLiteral("Swap Photos"));
             update();
             m_page->SelectPanel(target);
             m_page->SwapPhotos(target, source);

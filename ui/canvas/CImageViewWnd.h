@@ -27,10 +27,12 @@
 #include <QPoint>
 #include <QSize>
 
+#include "page/CAlbumHistory.h"
 #include "page/CPageItem.h"
 #include "page/IWidgetCanvas.h"
 #include "ui/canvas/CScrollablePanel.h"
 
+class CAlbumHistory;
 class CDragToken;
 class CPhotoPanel;
 class QMenu;
@@ -51,6 +53,9 @@ public:
     // the page list tells the canvas before it destroys the page shown.
     void SetCurrentPage(CPageItem *page);
     CPageItem *CurrentPage() const { return m_page; }
+    // The album's undo history (not owned): a press until its release, a
+    // drop, a key or a context-menu command is one step.
+    void SetHistory(CAlbumHistory *history) { m_history = history; }
 
     // A canvas point in page pixels: x * page width / canvas width and
     // y * page height / canvas height, truncated.
@@ -107,6 +112,9 @@ private:
     void StartSwapDrag();
 
     CPageItem *m_page = nullptr; // not owned
+    CAlbumHistory *m_history = nullptr; // not owned
+    // The step of a press, ended by its release.
+    std::unique_ptr<CAlbumHistory::Step> m_pressStep;
     CPhotoPanel *m_swapPanel = nullptr; // armed by an Alt press, until the drag
     QPoint m_swapPressPoint;
 };

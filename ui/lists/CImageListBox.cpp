@@ -178,6 +178,35 @@ void CImageListBox::AddPhoto(const QString &path)
     handoff::RunBlocking([this, &path] { QueueItem(path); });
 }
 
+void CImageListBox::SetPhotos(const QStringList &paths)
+{
+    if (paths == m_keys)
+        return;
+    const QString selected = GetText(m_curSel);
+    for (int i = GetCount() - 1; i >= 0; --i) {
+        const QString key = m_keys.at(i);
+        if (!paths.contains(key)) {
+            RemoveKey(i);
+            m_items.remove(key);
+            ForgetPending(key);
+        }
+    }
+    for (const QString &path : paths) {
+        if (FindString(path) < 0)
+            QueueItem(path);
+    }
+    QStringList ordered;
+    for (const QString &path : paths) {
+        if (m_keys.contains(path) && !ordered.contains(path))
+            ordered.append(path);
+    }
+    m_keys = ordered;
+    m_curSel = FindString(selected);
+    m_hoverIndex = -1;
+    UpdateScrollBar();
+    viewport()->update();
+}
+
 const CImageItem *CImageListBox::FindItem(const QString &key) const
 {
     const auto it = m_items.constFind(key);

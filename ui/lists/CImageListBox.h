@@ -42,6 +42,7 @@
 #include "ui/lists/CThumbnailPool.h"
 
 class CDragToken;
+class CAlbumHistory;
 class CKestrineProject;
 class QMimeData;
 class QPainter;
@@ -99,6 +100,9 @@ public:
     // The project dropped files are imported into, handed down by the window;
     // without one dropped files are refused. Not owned.
     void SetProject(CKestrineProject *project) { m_project = project; }
+    // The album's undo history (not owned; none records nothing).
+    void SetHistory(CAlbumHistory *history) { m_history = history; }
+    CAlbumHistory *History() const { return m_history; }
     CKestrineProject *Project() const { return m_project; }
 
     // Adds the photo at key with its thumbnail made now; the new entry is
@@ -165,6 +169,8 @@ public:
     int PhotoCount() const override { return GetCount(); }
     QString PhotoAt(int index) const override { return GetText(index); }
     void AddPhoto(const QString &path) override;
+    // Entries that stay keep their thumbnails; new ones are queued.
+    void SetPhotos(const QStringList &paths) override;
 
     // A thumbnail decoded on the pool arrives (user-interface thread);
     // serial tells a late one for an entry removed and added again.
@@ -193,6 +199,8 @@ protected:
     virtual void DrawCaption(QPainter *dc, const ItemState &state, const QString &text);
     virtual void DrawItemOverlay(QPainter *dc, const ItemState &state);
 
+    // The name of the undo step of moving an entry by dragging it.
+    virtual QString MoveStepName() const { return QStringLiteral("Move Photo"); }
     // The user changed the selection (before selChange is sent).
     virtual void OnSelChange() {}
     // Right button released over the list at a viewport point.
@@ -257,6 +265,7 @@ private:
     bool m_offersDropObject = true;
     bool m_acceptsFiles = true;
     CKestrineProject *m_project = nullptr;
+    CAlbumHistory *m_history = nullptr;
     std::unique_ptr<CDragToken> m_token;
     std::unique_ptr<CThumbnailPool> m_thumbnails;
 };

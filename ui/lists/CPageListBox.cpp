@@ -4,6 +4,7 @@
 
 #include "app/CKestrineProject.h"
 #include "app/CLayout.h"
+#include "page/CAlbumHistory.h"
 #include "page/CPageItem.h"
 #include "ui/canvas/CImageViewWnd.h"
 #include "ui/lists/DragFormats.h"
@@ -198,6 +199,7 @@ void CPageListBox::OnLayoutCommand(int id)
         return;
     SetLastSpecifiedLayout(layout);
     if (CPageItem *page = GetSelectedPage()) {
+        CAlbumHistory::Step step(History(), QStringLiteral("Change Layout"));
         if (const int leftOut = page->ApplyLayout(*layout); leftOut > 0)
             emit photosLeftOut(leftOut);
     }
@@ -250,6 +252,20 @@ int CPageListBox::IndexOfKey(const QString &key) const
 void CPageListBox::AppendKey(const QString &key)
 {
     OnObjectThread(this, [this, &key] { InsertKey(-1, key); });
+}
+
+void CPageListBox::SetKeys(const QStringList &keys)
+{
+    const QString selected = GetText(GetCurSel());
+    if (m_canvas && m_canvas->CurrentPage() && !keys.contains(m_canvas->CurrentPage()->Path()))
+        m_canvas->SetCurrentPage(nullptr);
+    ClearKeys();
+    for (const QString &key : keys) {
+        if (m_pages.Find(key))
+            InsertKey(-1, key);
+    }
+    SetSelectionQuietly(FindString(selected));
+    ShowPageOnCanvas();
 }
 
 void CPageListBox::RefreshPage(const QString &key)

@@ -72,6 +72,7 @@ public:
     QStringList Keys() const override;
     int IndexOfKey(const QString &key) const override;
     void AppendKey(const QString &key) override;
+    void SetKeys(const QStringList &keys) override;
     void RefreshPage(const QString &key) override;
     void SelectPage(const QString &key) override;
     void PostPageChanged() override;
@@ -85,6 +86,7 @@ signals:
     void photosLeftOut(int count);
 
 protected:
+    QString MoveStepName() const override { return QStringLiteral("Move Page"); }
     void DrawItem(QPainter *dc, int index, const QRect &rect) override;
     void DrawCaption(QPainter *dc, const ItemState &state, const QString &text) override;
     void OnSelChange() override;

@@ -1,5 +1,7 @@
 #include "ui/lists/CPhotoImporter.h"
 
+#include "page/CAlbumHistory.h"
+
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProgressDialog>
@@ -167,6 +169,9 @@ void CPhotoImporter::CheckFinished()
             ShowMessage(QString::fromLatin1(kNotCopiedMessage).arg(NameList(m_notCopied)),
                         PromptButtons::Ok, PromptIcon::Warning);
     }
+    // The photos that came in are one step of the album's history.
+    if (m_list && m_list->History())
+        m_list->History()->RecordAddedPhotos(m_added);
     emit finished();
     deleteLater();
 }

@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QUrl>
 
+#include "page/CAlbumHistory.h"
 #include "ui/lists/CPhotoImporter.h"
 #include "ui/lists/DragFormats.h"
 
@@ -99,8 +100,10 @@ bool CImageListBox::DropAt(const QMimeData *data, const QPoint &point)
             return false; // another process's drag, or a list that is gone
         const int from = source->GetCurSel();
         const int to = ItemFromPoint(point);
-        if (from != -1 && to != -1)
+        if (from != -1 && to != -1) {
+            CAlbumHistory::Step step(m_history, MoveStepName());
             MoveItem(from, to);
+        }
         return true;
     }
     const QStringList files = m_acceptsFiles ? LocalFiles(data) : QStringList();

@@ -13,6 +13,7 @@
 
 #include "app/CKestrineProject.h"
 #include "app/base/IUserPrompt.h"
+#include "page/CAlbumHistory.h"
 #include "ui/canvas/CImageViewWnd.h"
 #include "ui/lists/CImageListBox.h"
 #include "ui/lists/CPageListBox.h"
@@ -90,6 +91,8 @@ const std::vector<CManiDialog::CommandEntry> &CManiDialog::CommandTable()
         {ID_TB_ROTATE_LEFT, &CManiDialog::OnRotateLeft},
         {ID_TB_ROTATE_RIGHT, &CManiDialog::OnRotateRight},
         {ID_TB_BRIGHTNESS, &CManiDialog::OnImageSettings},
+        {ID_EDIT_UNDO, &CManiDialog::OnUndo},
+        {ID_EDIT_REDO, &CManiDialog::OnRedo},
     };
     return table;
 }
@@ -179,6 +182,8 @@ CManiDialog::~CManiDialog()
 {
     if (qApp)
         qApp->removeEventFilter(this);
+    // The history looks at the lists' pages and photos: it goes first.
+    m_history.reset();
     // The page list destroys its pages and tells the canvas first: it goes
     // while the canvas is still there.
     delete m_pageList;
@@ -212,6 +217,19 @@ void CManiDialog::CreateMenus()
                     {ID_FILE_PUBLISH, "Publish     &Ctrl+P"},
                     {0, nullptr},
                     {ID_APP_EXIT, "Exit"}});
+
+    // Undo and Redo name the step they take back or make again; their keys
+    // work wherever the focus is in the window.
+    QMenu *edit = m_menuBar->addMenu(QStringLiteral("Edit"));
+    addItems(edit, {{ID_EDIT_UNDO, "Undo"}, {ID_EDIT_REDO, "Redo"}});
+    m_menuActions[ID_EDIT_UNDO]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    m_menuActions[ID_EDIT_REDO]->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    for (int id : {ID_EDIT_UNDO, ID_EDIT_REDO}) {
+        m_menuActions[id]->setShortcutContext(Qt::WindowShortcut);
+        m_menuActions[id]->setEnabled(false);
+        addAction(m_menuActions[id]);
+    }
 
     QMenu *projectMenu = m_menuBar->addMenu(QStringLiteral("Project"));
     addItems(projectMenu, {{ID_ADD_PHOTO, "Add Photo"},
@@ -348,6 +366,15 @@ void CManiDialog::CreateLists()
     // its selection or one of its pages changed (the latter already through
     // the event loop, as the pages' notification is posted).
     m_pageList->SetCanvas(m_canvas);
+    if (m_project) {
+        m_history = std::make_unique<CAlbumHistory>(*m_project, m_pageList->Pages(), *m_photoList);
+        m_canvas->SetHistory(m_history.get());
+        m_photoList->SetHistory(m_history.get());
+        m_pageList->SetHistory(m_history.get());
+        // The Edit menu and the title follow every step, whoever made it.
+        connect(&m_history->Stack(), &QUndoStack::indexChanged, this, [this] { RequestIdle(); });
+        connect(&m_history->Stack(), &QUndoStack::cleanChanged, this, [this] { RequestIdle(); });
+    }
     connect(m_pageList, &CImageListBox::selChange, this, &CManiDialog::OnPageSelectionChanged);
     connect(m_pageList, &CPageListBox::pageChanged, this, &CManiDialog::OnPageChanged);
     connect(m_pageList, &CPageListBox::photosLeftOut, this, [this](int count) {
@@ -415,8 +442,35 @@ void CManiDialog::SetStatusText(const QString &text, int holdMs)
 
 // ---- commands -----------------------------------------------------------------
 
+QString CManiDialog::StepNameOf(int id)
+{
+    if (id >= kFirstLayoutCommand && id <= kLastLayoutCommand)
+        return QStringLiteral("Add Page");
+    switch (id) {
+    case ID_DELETE_PHOTO:
+    case IDC_DELETE_IMAGE: return QStringLiteral("Delete Photo");
+    case ID_CLEAR_PHOTOS:
+    case IDC_CLEAR_IMAGES: return QStringLiteral("Clear Photos");
+    case ID_ADD_PAGE:
+    case IDC_ADD_PAGE:
+    case IDC_ADD_PAGE_LAYOUT: return QStringLiteral("Add Page");
+    case ID_DELETE_PAGE:
+    case IDC_DELETE_PAGE: return QStringLiteral("Delete Page");
+    case ID_CLEAR_PAGES:
+    case IDC_CLEAR_PAGES: return QStringLiteral("Clear Pages");
+    case ID_PROPERTIES: return QStringLiteral("Project Properties");
+    case ID_TB_ROTATE_LEFT: return QStringLiteral("Turn Left");
+    case ID_TB_ROTATE_RIGHT: return QStringLiteral("Turn Right");
+    case ID_TB_BRIGHTNESS: return QStringLiteral("Adjust Photo");
+    default: return QString();
+    }
+}
+
 bool CManiDialog::OnCommand(int id)
 {
+    // Each command that edits the album is one step of its history.
+    const QString stepName = StepNameOf(id);
+    CAlbumHistory::Step step(stepName.isEmpty() ? nullptr : m_history.get(), stepName);
     if (id >= kFirstLayoutCommand && id <= kLastLayoutCommand) {
         OnLayoutCommand(id);
         RequestIdle();
@@ -643,6 +697,7 @@ void CManiDialog::OnIdle()
     if (m_busy.load())
         return;
     UpdateEnabling();
+    UpdateTitle();
     // A held text gives way at the first idle moment after its hold time,
     // this one included.
     if (m_statusHoldMs > 0 && m_statusSetAt.elapsed() > m_statusHoldMs)
@@ -673,6 +728,20 @@ bool CManiDialog::IsRuleMet(EnableRule rule) const
 
 void CManiDialog::UpdateEnabling()
 {
+    const auto showStep = [this](int id, const QString &verb, bool can, const QString &name) {
+        QAction *action = MenuAction(id);
+        const QString text = can && !name.isEmpty() ? verb + QLatin1Char(' ') + name : verb;
+        if (action->text() != text)
+            action->setText(text);
+        if (action->isEnabled() != can)
+            action->setEnabled(can);
+    };
+    const bool open = m_project && m_project->IsOpen() && m_history;
+    showStep(ID_EDIT_UNDO, QStringLiteral("Undo"), open && m_history->CanUndo(),
+             open ? m_history->Stack().undoText() : QString());
+    showStep(ID_EDIT_REDO, QStringLiteral("Redo"), open && m_history->CanRedo(),
+             open ? m_history->Stack().redoText() : QString());
+
     for (const EnableEntry &entry : EnableTable()) {
         const bool enabled = IsRuleMet(entry.rule);
         if (CImageButton *button = Button(entry.id)) {

@@ -23,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <QDialog>
@@ -34,6 +35,7 @@
 #include "ui/main/MainWindowLayout.h"
 #include "ui/splash/CBalloonTip.h"
 
+class CAlbumHistory;
 class CContainerPanel;
 class CDUIToolbar;
 class CImageListBox;
@@ -122,6 +124,11 @@ public:
     void OnRotateLeft();
     void OnRotateRight();
     void OnImageSettings();
+    void OnUndo();
+    void OnRedo();
+    // The name of the undo step a command makes; empty for commands that
+    // change nothing in the album (files, help, undo itself).
+    static QString StepNameOf(int id);
 
     // Opens the project file at path on a worker thread under the wait
     // dialog; false (with nothing changed) when path is not a project file.
@@ -178,6 +185,8 @@ public:
 
     // The controls, for the dialogs that hook into the window and for tests.
     CKestrineProject *Project() const { return m_project; }
+    // The album's undo history; none without a project.
+    CAlbumHistory *History() const { return m_history.get(); }
     CDUIToolbar *MainToolbar() const { return m_mainToolbar; }
     CDUIToolbar *CanvasToolbar() const { return m_canvasToolbar; }
     CContainerPanel *CanvasFrame() const { return m_canvasFrame; }
@@ -235,6 +244,11 @@ private:
     // "message", and on its next line why the last open failed.
     void ShowOpenFailed(const QString &message);
     void ShowProjectTitle();
+    // The title follows the project's unsaved changes ("*" after the name).
+    void UpdateTitle();
+    // After undo or redo: the canvas follows the page size, the toolbar the
+    // page.
+    void AfterHistoryMove();
     void ShowNoProject();
     void SaveCanvasSnapshot();
     void RunOnUiThread(const std::function<void()> &work);
@@ -251,6 +265,7 @@ private:
     CPhotoPanel *SelectedPanel() const;
 
     CKestrineProject *m_project = nullptr;  // not owned
+    std::unique_ptr<CAlbumHistory> m_history;
     std::atomic<bool> m_busy{false};
     QPointer<CPhotoImporter> m_importer;
     QString m_openingPath;

@@ -3,9 +3,12 @@
 // (rotate, text note), the start hint and the About box.
 
 #include "app/CKestrineProject.h"
+#include "page/CAlbumHistory.h"
 #include "page/CPageItem.h"
 #include "page/CPhotoPanel.h"
 #include "ui/canvas/CImageViewWnd.h"
+#include "ui/controls/CContainerPanel.h"
+#include "ui/lists/CImageListBox.h"
 #include "ui/lists/CPageListBox.h"
 #include "ui/controls/CDUIToolbar.h"
 #include "ui/main/CManiDialog.h"
@@ -65,15 +68,47 @@ void CManiDialog::OnInsertText()
 void CManiDialog::OnRotateLeft()
 {
     CPageItem *page = CurrentPage();
-    if (CPhotoPanel *panel = SelectedPanel())
+    if (CPhotoPanel *panel = SelectedPanel()) {
+        // The photo file itself turns: its bytes are kept for undo.
+        m_history->KeepFile(panel->PhotoPath());
         panel->RotatePhotoFile(*page, false);
+    }
 }
 
 void CManiDialog::OnRotateRight()
 {
     CPageItem *page = CurrentPage();
-    if (CPhotoPanel *panel = SelectedPanel())
+    if (CPhotoPanel *panel = SelectedPanel()) {
+        m_history->KeepFile(panel->PhotoPath());
         panel->RotatePhotoFile(*page, true);
+    }
+}
+
+void CManiDialog::OnUndo()
+{
+    if (m_history && !m_busy.load() && m_history->CanUndo()) {
+        m_history->Undo();
+        AfterHistoryMove();
+    }
+}
+
+void CManiDialog::OnRedo()
+{
+    if (m_history && !m_busy.load() && m_history->CanRedo()) {
+        m_history->Redo();
+        AfterHistoryMove();
+    }
+}
+
+void CManiDialog::AfterHistoryMove()
+{
+    m_canvasFrame->FitCanvas(m_project->PageWidth(), m_project->PageHeight());
+    m_canvas->update();
+    m_photoList->update();
+    m_pageList->update();
+    ShowCanvasToolbar(m_pageList->GetCount() > 0);
+    UpdateTitle();
+    OnPageChanged();
 }
 
 void CManiDialog::OnAbout()

@@ -115,7 +115,7 @@ void CManiDialog::OnDeletePhoto()
         // Only the project's own copy goes, and only when no panel shows it;
         // a path the project file named outside its folder is never deleted.
         if (CKestrineProject::UseCount(photo) == 0 && m_project->IsInsideProjectFolder(photo))
-            QFile::remove(photo);
+            m_project->DiscardFile(photo);
         m_project->SetModified();
     }
     m_photoList->RemoveAt(selected);
@@ -180,7 +180,7 @@ void CManiDialog::OnDeletePage()
         // The entry's text is the page's snapshot path.
         const QString snapshot = m_pageList->GetText(selected);
         if (!snapshot.isEmpty() && m_project->IsInsideProjectFolder(snapshot))
-            QFile::remove(snapshot);
+            m_project->DiscardFile(snapshot);
         m_project->SetModified();
     }
     m_pageList->RemoveAt(selected);
@@ -215,6 +215,10 @@ void CManiDialog::ShowPagesGone()
 
 void CManiDialog::DeletePagesFolderFiles()
 {
-    if (!m_project->PagesFolder().isEmpty())
-        DeleteMatchingFiles(m_project->PagesFolder(), QStringLiteral("*.*"), true);
+    if (m_project->PagesFolder().isEmpty())
+        return;
+    QStringList files;
+    CollectMatchingFiles(files, m_project->PagesFolder(), false, QStringLiteral("*.*"), true);
+    for (const QString &file : files)
+        m_project->DiscardFile(file);
 }

@@ -14,6 +14,7 @@
 #include "app/CKestrineProject.h"
 #include "app/CProjectFileReader.h"
 #include "app/base/IUserPrompt.h"
+#include "page/CAlbumHistory.h"
 #include "page/CBitmapHolder.h"
 #include "page/CPageCollection.h"
 #include "page/CPageItem.h"
@@ -53,6 +54,10 @@ public:
     void AddPhoto(const QString &path) override
     {
         m_run([&] { m_target.AddPhoto(path); });
+    }
+    void SetPhotos(const QStringList &paths) override
+    {
+        m_run([&] { m_target.SetPhotos(paths); });
     }
 
 private:
@@ -105,15 +110,18 @@ void CManiDialog::OnFileNew()
         return;
     // The open project is saved first, without asking; a failure is told
     // and New goes on.
-    SaveProject(false);
+    const bool saved = SaveProject(false) && !m_project->IsModified();
     if (!RunNewProjectDialog()) {
         // A Create that failed leaves no project open (the one that was
         // open is saved above): its pages must not stay on show, editable
         // but never saved.
-        if (!m_project->IsOpen())
+        if (!m_project->IsOpen()) {
+            m_history->Reset(saved);
             ShowNoProject();
+        }
         return;
     }
+    m_history->Reset(saved);
     ClearProjectViews();
     ShowProjectTitle();
     m_canvasFrame->FitCanvas(m_project->PageWidth(), m_project->PageHeight());
@@ -124,6 +132,9 @@ void CManiDialog::OnFileNew()
 
 void CManiDialog::ClearProjectViews()
 {
+    // The steps of the album that goes cannot be taken back any more.
+    if (m_history)
+        m_history->Reset(false);
     m_pageList->RemoveAllPages(false);
     m_photoList->RemoveAll();
     m_canvas->SetCurrentPage(nullptr);
@@ -140,8 +151,19 @@ void CManiDialog::ShowNoProject()
 void CManiDialog::ShowProjectTitle()
 {
     const QString title = m_title + QStringLiteral(" - ") + m_project->Name();
-    setWindowTitle(title);
     m_statusPane1->setText(title);
+    UpdateTitle();
+}
+
+void CManiDialog::UpdateTitle()
+{
+    if (!m_project || !m_project->IsOpen())
+        return;
+    QString title = m_title + QStringLiteral(" - ") + m_project->Name();
+    if (m_project->IsModified())
+        title += QLatin1Char('*');
+    if (windowTitle() != title)
+        setWindowTitle(title);
 }
 
 // ---- Open -----------------------------------------------------------------------
@@ -226,7 +248,8 @@ void CManiDialog::OpenOnWorker()
                 // Opening the open project again takes what this save writes.
                 reread = QFileInfo(m_project->ProjectFile()).canonicalFilePath()
                          == QFileInfo(file.Path()).canonicalFilePath();
-                SaveProject(true);
+                const bool saved = SaveProject(true) && !m_project->IsModified();
+                m_history->Reset(saved);
             }
         });
         if (reread && !file.Read(m_openingPath)) {
@@ -290,6 +313,8 @@ bool CManiDialog::SaveProject(bool showStatus)
         ShowMessage(QStringLiteral("Save failed"));
         return false;
     }
+    m_history->MarkSaved();
+    UpdateTitle();
     if (showStatus) {
         // Held through the pause, which lets painting (and idle work) run.
         SetStatusText(QStringLiteral("Save Complete"), kSaveCompletePauseMs);
@@ -328,7 +353,9 @@ void CManiDialog::done(int result)
     if (!m_exiting) {
         m_exiting = true;
         SaveCanvasSnapshot();
-        SaveProject(true);
+        const bool saved = SaveProject(true) && !(m_project && m_project->IsModified());
+        if (m_history)
+            m_history->Reset(saved);
         m_balloon.Hide();
     }
     QDialog::done(result);
