@@ -13,6 +13,13 @@ public:
     virtual int PhotoCount() const = 0;
     virtual QString PhotoAt(int index) const = 0;
     virtual void AddPhoto(const QString &path) = 0;
+    // The photos of a project being opened, in order, in one go: a list
+    // that is expensive to change one photo at a time does it at once.
+    virtual void AddPhotos(const QStringList &paths)
+    {
+        for (const QString &path : paths)
+            AddPhoto(path);
+    }
 };
 
 class CPlainPhotoList final : public IPhotoList {
