@@ -3,6 +3,8 @@
 // user picks and puts back those found. Missing photos are never dropped;
 // until they are found they show as placeholders and are saved as before.
 
+#include <utility>
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QHash>
