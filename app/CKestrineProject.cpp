@@ -189,8 +189,10 @@ bool CKestrineProject::Load(const CProjectFileReader &file, IPageList *pages, IP
     m_errorString.clear();
 
     pages->LoadAll(root.child("Pages"), *this);
+    QStringList photoPaths;
     for (pugi::xml_node image : root.child("Images").children("Image"))
-        photos->AddPhoto(FromStoredPath(XmlValue::ToString(image.attribute("Source"))));
+        photoPaths.append(FromStoredPath(XmlValue::ToString(image.attribute("Source"))));
+    photos->AddPhotos(photoPaths);
     return true;
 }
 

@@ -56,7 +56,9 @@ public:
     bool Create(const QString &location, const QString &name);
 
     // Reads a project file: the settings, then the pages (through pages) and
-    // the photos (into photos). False, with nothing read and both lists
+    // the photos (into photos, all at once). Photos are taken as named
+    // whether their files are there or not: a missing photo stays in the
+    // project until the user takes it out. False, with nothing read and both lists
     // untouched, when path is not a project file, cannot be parsed or has no
     // "Project" element.
     bool Open(IPageList *pages, const QString &path, IPhotoList *photos);

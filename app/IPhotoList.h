@@ -15,6 +15,13 @@ public:
     virtual void AddPhoto(const QString &path) = 0;
     // Makes the list exactly paths, in that order (undo and redo).
     virtual void SetPhotos(const QStringList &paths) = 0;
+    // The photos of a project being opened, in order, in one go: a list
+    // that is expensive to change one photo at a time does it at once.
+    virtual void AddPhotos(const QStringList &paths)
+    {
+        for (const QString &path : paths)
+            AddPhoto(path);
+    }
 };
 
 class CPlainPhotoList final : public IPhotoList {

@@ -393,6 +393,23 @@ void CPageItem::ClearPhotos()
     PostPageChanged();
 }
 
+int CPageItem::RelinkPhoto(const QString &old, const QString &now)
+{
+    int showing = 0;
+    for (const std::unique_ptr<CPhotoPanel> &panel : m_layout.Panels()) {
+        if (panel->PhotoPath() == old) {
+            panel->SetPhoto(now);
+            ++showing;
+        }
+    }
+    if (showing > 0) {
+        m_useCanvasDirectly = false;
+        if (m_activate)
+            InvalidateCanvas();
+    }
+    return showing;
+}
+
 QStringList CPageItem::PhotoPaths() const
 {
     QStringList paths;

@@ -18,8 +18,8 @@
 //     <Widgets> <Widget .../> ... </Widgets>        (only with widgets)
 //   </Page>
 //
-// User-interface thread, except that the publish worker renders pages (and
-// may drop a photo that can no longer be read) while the window waits.
+// User-interface thread, except that the publish worker renders pages while
+// the window waits.
 
 #include <memory>
 
@@ -133,6 +133,11 @@ public:
     void ErasePanel(CPhotoPanel *panel);
     // Takes the photo out of every panel.
     void ClearPhotos();
+    // A missing photo found again, now at now (which may be its old path):
+    // the panels that show old show now with their source parts, turns and
+    // adjustments, and the page is drawn anew instead of from its snapshot.
+    // How many panels show it.
+    int RelinkPhoto(const QString &old, const QString &now);
     // Before the page is deleted from the project: releases the canvas
     // cache, the photos and the image cache and deletes the snapshot file.
     void RemoveFiles();

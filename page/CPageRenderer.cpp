@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <mutex>
 #include <vector>
 
 #include <QFile>
@@ -25,6 +24,7 @@ namespace {
 constexpr quint32 kPanelFill = 0xFFFFFFFF;
 constexpr quint32 kPanelBorder = 0xFF808080;
 constexpr quint32 kHintColour = 0xFF000000;
+constexpr quint32 kMissingHintColour = 0xFF505050;
 constexpr quint32 kSelectionRed = 0xFFFF0000;
 constexpr QRgb kThumbnailGrey = 0xFF646464; // RGB(100, 100, 100)
 const QSize kCanvasLessThumbnailArea(400, 400);
@@ -53,6 +53,23 @@ void DrawEmptyPanel(QPainter &painter, const FloatRect &r, const QString &hint)
     painter.setFont(font);
     painter.setPen(QColor::fromRgba(kHintColour));
     painter.drawText(rect, Qt::AlignCenter, hint);
+    painter.restore();
+}
+
+// A panel whose photo cannot be read: grey, with "Photo missing" and the
+// file's name centred in dark grey.
+void DrawMissingPanel(QPainter &painter, const FloatRect &r, const QString &fileName)
+{
+    const QRectF rect = r.ToRectF();
+    painter.fillRect(rect, QColor::fromRgba(CPageRenderer::kMissingPhotoFill));
+    QFont font(QStringLiteral("Arial"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(10);
+    painter.save();
+    painter.setFont(font);
+    painter.setPen(QColor::fromRgba(kMissingHintColour));
+    painter.drawText(rect.adjusted(4, 4, -4, -4), Qt::AlignCenter | Qt::TextWrapAnywhere,
+                     QStringLiteral("Photo missing\n") + fileName);
     painter.restore();
 }
 
@@ -202,14 +219,11 @@ void CPageRenderer::DrawPage(QPainter &painter, CPageItem &page, const QSize &ar
             if (!photo.image.isNull()) {
                 panel->DrawPhoto(painter, r, photo.image, page.BackgroundColor(), page.PannelMargin(),
                                  photoOptions, photo.scale);
-            } else {
-                // Unreadable now: the panel lets the photo go (the canvas
-                // shows its placeholder at once). The photo reference count
-                // is process-wide and pages may be exported on several
-                // threads.
-                static std::mutex referenceMutex;
-                std::lock_guard lock(referenceMutex);
-                panel->SetPhoto(QString());
+            } else if (canvas) {
+                // Missing or unreadable now: the panel keeps the photo, which
+                // may come back, and the canvas says which one is missing.
+                // The export leaves the background in its place.
+                DrawMissingPanel(painter, r, GetFileNameOf(panel->PhotoPath()));
             }
         }
         if (!canvas)

@@ -55,6 +55,9 @@ struct DrawScope {
 
 class CPageRenderer {
 public:
+    // The canvas fills a panel whose photo is missing with this grey.
+    static constexpr quint32 kMissingPhotoFill = 0xFFC8C8C8;
+
     // The active page's rendering at the canvas size: background, frame and
     // panels, never widgets or selection marks.
     static CBitmapHolder &CanvasCache();
@@ -62,8 +65,10 @@ public:
     static CBitmapHolder &ExportBitmap();
 
     // Draws page into the area (at the painter's origin) for target, taking
-    // photos from photos; panels whose photo cannot be read let it go. The
-    // export target runs on publish workers, each with a page of its own.
+    // photos from photos. A panel whose photo cannot be read keeps it: the
+    // canvas shows the missing photo's placeholder there, the export the
+    // background. The export target runs on publish workers, each with a
+    // page of its own.
     static void DrawPage(QPainter &painter, CPageItem &page, const QSize &area, const PhotoSource &photos,
                          DrawTarget target, const DrawScope &scope = {});
 

@@ -343,10 +343,8 @@ bool CPhotoPanel::TurnPhotoFile(bool clockwise)
         return false;
     CImageCache &cache = CImageCache::Instance();
     const QImage *cached = cache.Get(m_photoPath);
-    if (!cached) {
-        SetPhoto(QString());
-        return false;
-    }
+    if (!cached)
+        return false; // missing or unreadable: kept, it may come back
     const QImage turned = cached->transformed(QTransform().rotate(clockwise ? 90 : 270));
 
     if (CPhotoReferenceCount::UseCount(m_photoPath) < 2) {
@@ -371,7 +369,7 @@ void CPhotoPanel::RotatePhotoFile(CPageItem &page, bool clockwise)
 {
     if (!HasPhoto())
         return;
-    TurnPhotoFile(clockwise); // an unreadable photo leaves the panel
+    TurnPhotoFile(clockwise); // an unreadable photo stays as it is
     m_sourceCalced = false;
     page.SetUseCanvasDirectly(false);
     page.RedrawNowWithSelection(this);

@@ -124,7 +124,7 @@ public:
     // only this panel shows it, otherwise as a new "<ticks>.bmp" beside it
     // that this panel then shows. The turned photo is fitted anew when next
     // drawn. False when the panel has no photo or its photo cannot be
-    // decoded (the panel then drops it).
+    // decoded (the panel keeps it: a missing photo may come back).
     bool TurnPhotoFile(bool clockwise);
 
     // The "Panel" element of a page in the project file: geometry, source

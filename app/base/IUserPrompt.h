@@ -8,9 +8,11 @@
 
 #include <QString>
 
-enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel };
+// LocateOk: "Locate..." beside OK, for a message about missing files that
+// offers to look for them; OK (or closing the box) answers Ok.
+enum class PromptButtons { Ok, OkCancel, YesNo, YesNoCancel, LocateOk };
 enum class PromptIcon { None, Information, Warning, Error, Question };
-enum class PromptAnswer { Ok, Cancel, Yes, No };
+enum class PromptAnswer { Ok, Cancel, Yes, No, Locate };
 
 class IUserPrompt {
 public:

@@ -19,6 +19,7 @@ public:
             return PromptAnswer::Yes;
         case PromptButtons::Ok:
         case PromptButtons::OkCancel:
+        case PromptButtons::LocateOk: // nobody to pick a folder
             break;
         }
         return PromptAnswer::Ok;

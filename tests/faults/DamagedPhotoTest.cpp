@@ -1,7 +1,9 @@
 // Photos go missing, get cut short, emptied or replaced by something else
-// between two sessions. None of that may crash the program: a photo that
-// cannot be read leaves its panel when the page is drawn or published (the
-// panel shows its placeholder, the published page the background), the
+// between two sessions. None of that may crash the program, and none of it
+// may cost the album the photo: a photo that cannot be read stays in its
+// panel when the page is drawn or published (the canvas shows the missing
+// photo's placeholder, the published page the background) and in the
+// project file the next save writes, so it shows again once it is back. The
 // rest of the page and the publish go on. A photo whose header claims an
 // enormous size is refused before its pixels are decoded.
 
@@ -111,11 +113,21 @@ protected:
         CImageCache::Instance().Clear();
     }
 
-    // What the damaged panel holds after drawing: the photo, or nothing.
-    void ExpectDamagedPanelHandled()
+    // Both panels keep their photos, on the page and in the project file a
+    // save writes afterwards.
+    void ExpectPhotosKept()
     {
-        EXPECT_EQ(page->Layout().PanelAt(0)->PhotoPath(), GetParam().readable ? damaged : QString());
-        EXPECT_EQ(page->Layout().PanelAt(1)->PhotoPath(), intact);
+        EXPECT_EQ(page->PhotoPaths(), (QStringList{damaged, intact}));
+        ASSERT_TRUE(project.Save(&photos, &pages));
+        CKestrineProject reread;
+        CCanvasOwner rereadOwner;
+        CPageCollection rereadPages{&rereadOwner};
+        CPlainPhotoList rereadPhotos;
+        ASSERT_TRUE(reread.Open(&rereadPages, file, &rereadPhotos));
+        ASSERT_EQ(rereadPages.Count(), 1);
+        EXPECT_EQ(rereadPages.PagesInListOrder().front()->PhotoPaths(), (QStringList{damaged, intact}));
+        EXPECT_EQ(rereadPhotos.paths, (QStringList{damaged, intact}));
+        rereadPages.DeleteAll(false);
     }
 
     QTemporaryDir dir;
@@ -128,7 +140,7 @@ protected:
     CRecordingPrompt prompt;
 };
 
-TEST_P(DamagedPhoto, DrawingThePageDropsAnUnreadablePhotoFromItsPanel)
+TEST_P(DamagedPhoto, DrawingThePageKeepsAnUnreadablePhotoInItsPanelWithAPlaceholder)
 {
     pages.ActivatePage(page->Path());
     QImage screen(owner.canvas.ClientSize(), QImage::Format_ARGB32_Premultiplied);
@@ -136,11 +148,21 @@ TEST_P(DamagedPhoto, DrawingThePageDropsAnUnreadablePhotoFromItsPanel)
         QPainter painter(&screen);
         CPageRenderer::RenderToCanvas(*page, &painter, screen.rect());
     }
-    ExpectDamagedPanelHandled();
     // The intact photo was drawn: its panel is not the placeholder white.
     const QRgb centre = screen.pixel(3 * screen.width() / 4, screen.height() / 2);
     EXPECT_NE(centre, qRgb(255, 255, 255));
+    // The unreadable one shows the missing photo's placeholder, not the
+    // empty panel's.
+    int placeholder = 0;
+    for (int y = 0; y < screen.height(); ++y)
+        for (int x = 0; x < screen.width() / 2; ++x)
+            placeholder += screen.pixel(x, y) == CPageRenderer::kMissingPhotoFill;
+    if (GetParam().readable)
+        EXPECT_EQ(placeholder, 0);
+    else
+        EXPECT_GT(placeholder, screen.width() * screen.height() / 8);
     EXPECT_TRUE(prompt.messages.isEmpty()) << "drawing reports nothing";
+    ExpectPhotosKept();
 }
 
 TEST_P(DamagedPhoto, PublishingGoesOnWithTheBackgroundInItsPlace)
@@ -159,10 +181,10 @@ TEST_P(DamagedPhoto, PublishingGoesOnWithTheBackgroundInItsPlace)
     const QImage published(settings.location + QStringLiteral("Plain/Images/1.png"));
     ASSERT_FALSE(published.isNull());
     EXPECT_EQ(published.size(), QSize(320, 240));
-    ExpectDamagedPanelHandled();
     if (!GetParam().readable) {
         EXPECT_EQ(published.pixel(published.width() / 4, published.height() / 2), qRgb(255, 255, 255));
     }
+    ExpectPhotosKept();
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, DamagedPhoto, ::testing::ValuesIn(kDamages),

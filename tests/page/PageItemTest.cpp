@@ -437,8 +437,8 @@ TEST_F(PageItemTest, RotatingAPhotoRedrawsWithThePanelSelected)
     EXPECT_TRUE(left->IsSourceCalced());
     EXPECT_EQ(left->PhotoWidth(), 48);
 
-    // A photo that is gone leaves its panel.
+    // A photo that is gone stays in its panel: it may come back.
     right->SetPhoto(project.PhotosFolder() + "gone.png");
     right->RotatePhotoFile(*page, false);
-    EXPECT_FALSE(right->HasPhoto());
+    EXPECT_EQ(right->PhotoPath(), project.PhotosFolder() + "gone.png");
 }

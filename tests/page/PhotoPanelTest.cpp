@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -371,13 +372,15 @@ TEST_F(PhotoPanelTest, TurningASharedPhotoTurnsACopy)
     EXPECT_EQ(QImage(copy).size(), QSize(30, 60));
 }
 
-TEST_F(PhotoPanelTest, TurningAnUnreadablePhotoDropsIt)
+TEST_F(PhotoPanelTest, TurningAMissingPhotoFailsAndKeepsIt)
 {
     CPhotoPanel p;
     p.SetPhoto("/nowhere/gone.jpg");
     EXPECT_FALSE(p.TurnPhotoFile(true));
-    EXPECT_FALSE(p.HasPhoto());
-    EXPECT_EQ(CPhotoReferenceCount::UseCount("/nowhere/gone.jpg"), 0);
+    // It stays until the user takes it out: it may come back.
+    EXPECT_EQ(p.PhotoPath(), QStringLiteral("/nowhere/gone.jpg"));
+    EXPECT_EQ(CPhotoReferenceCount::UseCount("/nowhere/gone.jpg"), 1);
+    EXPECT_FALSE(QFileInfo::exists("/nowhere/gone.jpg"));
     CPhotoPanel empty;
     EXPECT_FALSE(empty.TurnPhotoFile(false));
 }

@@ -405,7 +405,7 @@ TEST_F(Album, JpegIsTwentyFourBitAtQualityHundredUnlessGrey)
     EXPECT_EQ(components(greyPath), 1);
 }
 
-TEST_F(Album, ExportPageNamesFilesByListPositionAndDropsMissingPhotos)
+TEST_F(Album, ExportPageNamesFilesByListPositionAndKeepsMissingPhotos)
 {
     CPageItem *first = AddPage({{0, 0, 1, 1}}, QSize(100, 80), 0, 0, 0xFF00FF00);
     CPageItem *second = AddPage({{0, 0, 1, 1}}, QSize(100, 80), 0, 0, 0xFF0000FF);
@@ -425,9 +425,9 @@ TEST_F(Album, ExportPageNamesFilesByListPositionAndDropsMissingPhotos)
         EXPECT_TRUE(CPageRenderer::ExportPage(*page, project.PublishLocation(), CBitmapHolder::kPng));
     }
     EXPECT_EQ(QImage(images + QStringLiteral("1.png")).pixel(50, 40), kGreen);
-    // The deleted photo left its panel: background there, no photo any more.
+    // The deleted photo leaves the background there and stays in its panel.
     EXPECT_EQ(QImage(images + QStringLiteral("2.png")).pixel(50, 40), kBlue);
-    EXPECT_TRUE(second->Layout().PanelAt(0)->PhotoPath().isEmpty());
+    EXPECT_EQ(second->Layout().PanelAt(0)->PhotoPath(), photo);
 
     // Any other format code is written as JPEG under ".jpg".
     CPageRenderer::PrepareExportBitmap(*first);

@@ -236,6 +236,54 @@ TEST_F(ImageListFixture, QueuedPhotosGetTheirThumbnailsFromThePoolAndUndecodable
     EXPECT_EQ(list.FindItem(paths[0])->thumbnail.size(), QSize(180, 110));
 }
 
+TEST_F(ImageListFixture, ProjectPhotosThatCannotBeReadStayMarkedMissingUntilRelinked)
+{
+    QFile broken(dir.filePath("broken.png"));
+    ASSERT_TRUE(broken.open(QIODevice::WriteOnly));
+    broken.write(QByteArray::fromHex("89504e470d0a1a0a") + QByteArray(64, 'x'));
+    broken.close();
+    const QString gone = dir.filePath("gone/p9.png");
+
+    list.AddPhotos({paths[0], gone, broken.fileName()});
+    list.AddPhoto(paths[1]);
+    ASSERT_EVENTUALLY_EQ(list.PendingThumbnails(), 0);
+    ASSERT_EQ(list.GetTexts(), (QStringList{paths[0], gone, broken.fileName(), paths[1]}));
+    EXPECT_EQ(list.GetCurSel(), 3);
+    for (const QString &path : {gone, broken.fileName()})
+        EXPECT_TRUE(list.FindItem(path)->missing) << path.toStdString();
+    EXPECT_FALSE(list.FindItem(paths[0])->missing);
+
+    // A missing entry shows the placeholder where the thumbnail goes.
+    const auto thumbnailCentre = [&](int index) {
+        QImage image(190, CImageListBox::kItemHeight, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        list.PaintEntry(&painter, index, QRect(0, 0, 190, CImageListBox::kItemHeight));
+        return image.pixel(20, 20);
+    };
+    EXPECT_EQ(thumbnailCentre(1), CImageListBox::kMissingThumbnailColour);
+    EXPECT_NE(thumbnailCentre(0), CImageListBox::kMissingThumbnailColour);
+
+    // Found again: the one under a new path keeps its place, the one put
+    // back at its old path gets its thumbnail; a new path already in the
+    // list makes the two one entry.
+    const QString back = MakePhoto(dir.path(), "p8.png", QSize(64, 48), qRgb(200, 0, 0));
+    ASSERT_TRUE(QFile::remove(broken.fileName()));
+    ASSERT_TRUE(QFile::copy(paths[2], broken.fileName()));
+    EXPECT_EQ(list.RelinkPhotos({{gone, back}, {broken.fileName(), broken.fileName()}}), 2);
+    ASSERT_EVENTUALLY_EQ(list.PendingThumbnails(), 0);
+    EXPECT_EQ(list.GetTexts(), (QStringList{paths[0], back, broken.fileName(), paths[1]}));
+    for (const QString &path : {back, broken.fileName()}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_FALSE(list.FindItem(path)->missing);
+        EXPECT_FALSE(list.FindItem(path)->thumbnail.isNull());
+    }
+    EXPECT_EQ(list.FindItem(gone), nullptr);
+    EXPECT_NE(thumbnailCentre(1), CImageListBox::kMissingThumbnailColour);
+
+    list.RelinkPhotos({{back, paths[1]}});
+    EXPECT_EQ(list.GetTexts(), (QStringList{paths[0], broken.fileName(), paths[1]}));
+}
+
 TEST_F(ImageListFixture, ASelectedEntryShowsTheWashAndTheBoldFrame)
 {
     AddAll(2);

@@ -98,4 +98,48 @@ TEST(MainPromptTest, MessageFromAWorkerThreadIsShownByTheInterfaceThread)
     EXPECT_EQ(seenText, QStringLiteral("Confirm to remove all pages?"));
 }
 
+TEST(MainPromptTest, LocateBoxOffersLocateBesideOkAndTellsWhichWasPressed)
+{
+    EnsureApplication();
+    CMessageBoxPrompt prompt;
+    const struct {
+        const char *press; // the accessible name of the button pressed
+        PromptAnswer expected;
+    } cases[] = {
+        {"Locate...", PromptAnswer::Locate},
+        {"OK", PromptAnswer::Ok},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.press);
+        QStringList offered;
+        QTimer press;
+        press.setInterval(20);
+        QObject::connect(&press, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            press.stop();
+            offered.clear();
+            QAbstractButton *target = nullptr;
+            for (QAbstractButton *button : box->buttons()) {
+                const QString name = button->accessibleName().isEmpty() ? button->text().remove(u'&')
+                                                                        : button->accessibleName();
+                offered.append(name);
+                if (name == QLatin1String(c.press))
+                    target = button;
+            }
+            if (target)
+                target->click();
+            else
+                box->close();
+        });
+        press.start();
+        const PromptAnswer answer = ShowMessage(QStringLiteral("3 photos of this album are missing:"),
+                                                PromptButtons::LocateOk, PromptIcon::Warning);
+        offered.sort();
+        EXPECT_EQ(offered, (QStringList{QStringLiteral("Locate..."), QStringLiteral("OK")}));
+        EXPECT_EQ(answer, c.expected);
+    }
+}
+
 } // namespace

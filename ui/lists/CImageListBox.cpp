@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QContextMenuEvent>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -80,57 +81,57 @@ QRect CImageListBox::GetThumbnailRect() const
 
 int CImageListBox::AddItem(const QString &key)
 {
-    return AddWithThumbnail(-1, key, true);
+    return AddWithThumbnail(-1, key, AddMode::Now);
 }
 
 int CImageListBox::InsertItem(int index, const QString &key)
 {
-    return AddWithThumbnail(index, key, true);
+    return AddWithThumbnail(index, key, AddMode::Now);
 }
 
 int CImageListBox::QueueItem(const QString &key)
 {
-    return AddWithThumbnail(-1, key, false);
+    return AddWithThumbnail(-1, key, AddMode::Queued);
 }
 
-int CImageListBox::AddWithThumbnail(int index, const QString &key, bool now)
+int CImageListBox::AddWithThumbnail(int index, const QString &key, AddMode mode, bool quietly)
 {
-    if (key.isEmpty() || m_items.contains(key) || FindString(key) >= 0)
+    if (key.isEmpty() || m_items.contains(key) || m_keySet.contains(key))
         return -1;
     if (index < -1 || index > GetCount())
         return -1;
-    const QSize box = ThumbnailBox();
 
     CImageItem item;
-    if (now) {
-        item.thumbnail = CThumbnailPool::MakeThumbnail(key, box);
+    item.kept = mode == AddMode::Kept;
+    if (mode == AddMode::Now) {
+        item.thumbnail = CThumbnailPool::MakeThumbnail(key, ThumbnailBox());
         if (item.thumbnail.isNull())
             return -1;
-    } else {
+    } else if (item.kept && !QFileInfo(key).isFile()) {
+        // A stat, nothing more: an album may name very many missing photos.
+        item.missing = true;
+    } else if (QImageReader reader(key); reader.canRead()) {
         // Only the header now; the pixels come from the pool.
-        QImageReader reader(key);
-        if (!reader.canRead())
-            return -1;
         item.pending = true;
+    } else if (item.kept) {
+        item.missing = true;
+    } else {
+        return -1;
     }
     item.path = key;
     item.title = TitleOf(key);
     item.serial = m_nextSerial++;
-    m_items.insert(key, item);
+    auto stored = m_items.insert(key, item);
 
     if (!InsertKey(index, key)) {
         m_items.remove(key);
         return -1;
     }
     const int at = index < 0 ? GetCount() - 1 : index;
-
-    if (item.pending) {
-        m_pendingSerials.insert(key, item.serial);
-        const quint64 serial = item.serial;
-        m_thumbnails->Decode(this, key, box, [this, key, serial](const QImage &thumbnail) {
-            OnThumbnail(key, serial, thumbnail);
-        });
-    }
+    if (stored->pending)
+        DecodeThumbnail(key, *stored);
+    if (quietly)
+        return at;
 
     // While an entry is being dragged it stays the selection: the drop
     // takes the selected entry as the dragged one.
@@ -138,6 +139,17 @@ int CImageListBox::AddWithThumbnail(int index, const QString &key, bool now)
         SetCurSel(at);
     RefreshItem(at);
     return at;
+}
+
+void CImageListBox::DecodeThumbnail(const QString &key, CImageItem &item)
+{
+    item.pending = true;
+    item.serial = m_nextSerial++;
+    m_pendingSerials.insert(key, item.serial);
+    const quint64 serial = item.serial;
+    m_thumbnails->Decode(this, key, ThumbnailBox(), [this, key, serial](const QImage &thumbnail) {
+        OnThumbnail(key, serial, thumbnail);
+    });
 }
 
 void CImageListBox::OnThumbnail(const QString &key, quint64 serial, const QImage &thumbnail)
@@ -149,6 +161,15 @@ void CImageListBox::OnThumbnail(const QString &key, quint64 serial, const QImage
     const auto it = m_items.find(key);
     if (it == m_items.end())
         return;
+    if (thumbnail.isNull() && it->kept) {
+        // A project photo stays, shown as missing.
+        it->pending = false;
+        it->missing = true;
+        it->thumbnail = QImage();
+        RefreshItem(FindString(key));
+        emit thumbnailReady(key, false);
+        return;
+    }
     if (thumbnail.isNull()) {
         const int index = FindString(key);
         if (index >= 0)
@@ -159,6 +180,7 @@ void CImageListBox::OnThumbnail(const QString &key, quint64 serial, const QImage
     }
     it->thumbnail = thumbnail;
     it->pending = false;
+    it->missing = false;
     RefreshItem(FindString(key));
     emit thumbnailReady(key, true);
 }
@@ -170,12 +192,54 @@ void CImageListBox::ForgetPending(const QString &key)
 
 void CImageListBox::AddPhoto(const QString &path)
 {
-    if (QThread::currentThread() == thread()) {
-        QueueItem(path);
+    AddPhotos(QStringList{path});
+}
+
+void CImageListBox::AddPhotos(const QStringList &paths)
+{
+    if (QThread::currentThread() != thread()) {
+        // The thread that opens a project: the list changes on its own
+        // thread, all photos in one go.
+        handoff::RunBlocking([this, &paths] { AddPhotos(paths); });
         return;
     }
-    // The thread that opens a project: the list changes on its own thread.
-    handoff::RunBlocking([this, &path] { QueueItem(path); });
+    int last = -1;
+    for (const QString &path : paths) {
+        const int at = AddWithThumbnail(-1, path, AddMode::Kept, true);
+        if (at >= 0)
+            last = at;
+    }
+    if (last >= 0 && !m_dragging)
+        SetCurSel(last);
+}
+
+int CImageListBox::RelinkPhotos(const QHash<QString, QString> &moves)
+{
+    int relinked = 0;
+    for (int index = 0; index < GetCount(); ++index) {
+        const QString old = m_keys.at(index);
+        const auto move = moves.constFind(old);
+        if (move == moves.cend())
+            continue;
+        const QString &now = move.value();
+        if (now != old && m_keySet.contains(now)) {
+            RemoveAt(index--);
+            continue;
+        }
+        CImageItem item = m_items.take(old);
+        ForgetPending(old);
+        item.path = now;
+        item.title = TitleOf(now);
+        item.missing = false;
+        item.thumbnail = QImage();
+        m_keys[index] = now;
+        m_keySet.remove(old);
+        m_keySet.insert(now);
+        DecodeThumbnail(now, *m_items.insert(now, item));
+        RefreshItem(index);
+        ++relinked;
+    }
+    return relinked;
 }
 
 void CImageListBox::SetPhotos(const QStringList &paths)
@@ -201,6 +265,7 @@ void CImageListBox::SetPhotos(const QStringList &paths)
             ordered.append(path);
     }
     m_keys = ordered;
+    m_keySet = QSet<QString>(ordered.cbegin(), ordered.cend());
     m_curSel = FindString(selected);
     m_hoverIndex = -1;
     UpdateScrollBar();
@@ -218,11 +283,12 @@ const CImageItem *CImageListBox::FindItem(const QString &key) const
 
 bool CImageListBox::InsertKey(int index, const QString &key)
 {
-    if (index < -1 || index > GetCount() || FindString(key) >= 0)
+    if (index < -1 || index > GetCount() || m_keySet.contains(key))
         return false;
     if (index == -1)
         index = GetCount();
     m_keys.insert(index, key);
+    m_keySet.insert(key);
     if (m_curSel >= index)
         ++m_curSel;
     if (m_hoverIndex >= index)
@@ -236,7 +302,7 @@ bool CImageListBox::RemoveKey(int index)
 {
     if (index < 0 || index >= GetCount())
         return false;
-    m_keys.removeAt(index);
+    m_keySet.remove(m_keys.takeAt(index));
     if (m_curSel == index)
         m_curSel = -1;
     else if (m_curSel > index)
@@ -250,6 +316,7 @@ bool CImageListBox::RemoveKey(int index)
 void CImageListBox::ClearKeys()
 {
     m_keys.clear();
+    m_keySet.clear();
     m_curSel = -1;
     m_hoverIndex = -1;
     UpdateScrollBar();

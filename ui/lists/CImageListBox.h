@@ -12,6 +12,11 @@
 // shows the entry at once and decodes the thumbnail on the list's bounded
 // thread pool, delivering it back to the user-interface thread.
 //
+// The project's own photos (IPhotoList::AddPhoto, AddPhotos) are never
+// refused: one whose file is missing or cannot be decoded keeps its entry,
+// drawn with the missing-photo placeholder, so the project saves it again
+// and it shows once it is back (RelinkPhotos).
+//
 // The class's code is split by concern: CImageListBox.cpp (entries,
 // selection, the photo-list interface, geometry, mouse and keys),
 // ImageListBoxDrawing.cpp and ImageListBoxDragDrop.cpp.
@@ -32,6 +37,7 @@
 
 #include <QAbstractScrollArea>
 #include <QHash>
+#include <QSet>
 #include <QImage>
 #include <QRect>
 #include <QSize>
@@ -57,6 +63,10 @@ struct CImageItem {
     // Tells a late background result from one for the current entry.
     quint64 serial = 0;
     bool pending = false;
+    // A project photo that stays when it cannot be read ...
+    bool kept = false;
+    // ... and could not be, when last tried: drawn as the placeholder.
+    bool missing = false;
 };
 
 // Draws image into rect with its aspect ratio kept: scaled to the rect's
@@ -74,6 +84,8 @@ public:
     static constexpr quint32 kBackgroundColour = 0xFF646464;
     static constexpr quint32 kCaptionColour = 0xFFFFFFFF;
     static constexpr quint32 kThumbnailBackgroundColour = CThumbnailPool::kBackgroundColour;
+    // The placeholder of a missing photo: light grey with a dark grey note.
+    static constexpr quint32 kMissingThumbnailColour = 0xFFC8C8C8;
     static constexpr quint32 kHoverFrameColour = 0x0FFFFF00;
     static constexpr quint32 kNormalFrameColour = 0xFFD3DAED;
     static constexpr quint32 kSelectedFrameColour = 0x0FFFFF00;
@@ -165,12 +177,20 @@ public:
     // The source list box a payload of format names, when alive.
     static CImageListBox *SourceOf(const QMimeData *data, const QString &format);
 
-    // IPhotoList.
+    // IPhotoList. Project photos are kept even when unreadable (see above);
+    // AddPhotos takes a whole project's at once, selecting only the last.
     int PhotoCount() const override { return GetCount(); }
     QString PhotoAt(int index) const override { return GetText(index); }
     void AddPhoto(const QString &path) override;
     // Entries that stay keep their thumbnails; new ones are queued.
     void SetPhotos(const QStringList &paths) override;
+    void AddPhotos(const QStringList &paths) override;
+
+    // Missing photos found again (old path -> new path, which may be the
+    // same): each entry keeps its place under its new path and its thumbnail
+    // is made anew. An entry whose new path is in the list already goes, as
+    // the two are one photo now. How many entries were relinked.
+    int RelinkPhotos(const QHash<QString, QString> &moves);
 
     // A thumbnail decoded on the pool arrives (user-interface thread);
     // serial tells a late one for an entry removed and added again.
@@ -243,7 +263,16 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    int AddWithThumbnail(int index, const QString &key, bool now);
+    enum class AddMode {
+        Now,    // thumbnail made at once; refused when unreadable
+        Queued, // thumbnail decoded on the pool; leaves when undecodable
+        Kept,   // as Queued, but stays with the placeholder when unreadable
+    };
+    // quietly: neither selects nor scrolls to the new entry.
+    int AddWithThumbnail(int index, const QString &key, AddMode mode, bool quietly = false);
+    void DecodeThumbnail(const QString &key, CImageItem &item);
+    // The placeholder drawn for a missing photo, at the thumbnail box size.
+    const QImage &MissingThumbnail();
     void UserSelect(int index);
     void ForgetPending(const QString &key);
     void UpdateHover(const QPoint &viewportPoint);
@@ -252,6 +281,8 @@ private:
     void StartDrag();
 
     QStringList m_keys;                 // entry texts, in list order
+    QSet<QString> m_keySet;             // the same, for quick look-ups
+    QImage m_missingThumbnail;
     QHash<QString, CImageItem> m_items; // the photo collection
     int m_curSel = -1;
     int m_hoverIndex = -1;

@@ -87,7 +87,21 @@ void CImageListBox::DrawItem(QPainter *dc, int index, const QRect &rect)
         ScheduleRemoval(key);
         return;
     }
-    DrawEntry(dc, index, rect, it->thumbnail, it->title);
+    DrawEntry(dc, index, rect, it->missing ? MissingThumbnail() : it->thumbnail, it->title);
+}
+
+const QImage &CImageListBox::MissingThumbnail()
+{
+    const QSize box = ThumbnailBox();
+    if (m_missingThumbnail.size() == box)
+        return m_missingThumbnail;
+    // One image for every missing entry: a list may hold very many.
+    m_missingThumbnail = QImage(box, QImage::Format_ARGB32_Premultiplied);
+    m_missingThumbnail.fill(QColor::fromRgba(kMissingThumbnailColour));
+    QPainter painter(&m_missingThumbnail);
+    painter.setPen(QColor(80, 80, 80));
+    painter.drawText(m_missingThumbnail.rect(), Qt::AlignCenter, QStringLiteral("Photo missing"));
+    return m_missingThumbnail;
 }
 
 void CImageListBox::DrawEntry(QPainter *dc, int index, const QRect &rect, const QImage &thumbnail,

@@ -136,6 +136,11 @@ public:
     // worker; until a project has been read the open one, both lists and
     // its file stay as they are.
     bool OpenProject(const QString &path);
+    // Lists the photos of the open project that are missing (one message)
+    // and, while the user chooses "Locate...", looks for them in the folder
+    // the user picks and relinks those found (ManiDialogMissingPhotos.cpp).
+    // Opening a project calls it with the photos found missing.
+    void OfferToLocateMissingPhotos(QStringList missing);
     // Saves the open project; "Save Complete" for a moment when asked to,
     // "Save failed" on failure. True when there was nothing to save.
     bool SaveProject(bool showStatus = true);
@@ -167,6 +172,8 @@ public:
         std::function<QStringList(QWidget *parent, const QString &startFolder)> photoFiles;
         // Runs the new project dialog on the project; false when cancelled.
         std::function<bool(QWidget *parent, CKestrineProject &project)> newProject;
+        // The folder to look for missing photos in; empty when cancelled.
+        std::function<QString(QWidget *parent)> locatePhotosFolder;
     };
     Choosers &FileChoosers() { return m_choosers; }
 
@@ -270,6 +277,7 @@ private:
     QPointer<CPhotoImporter> m_importer;
     QString m_openingPath;
     QString m_openError; // why the last open failed
+    QStringList m_missingAfterOpen; // found by the open's worker
     QString m_title = kTitle;
     QString m_commandLineProject;
     Choosers m_choosers;

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 
 #include "app/base/ThreadHandOff.h"
@@ -43,6 +44,8 @@ QMessageBox *CMessageBoxPrompt::MakeBox(const QString &text, const QString &capt
         defaultButton = QMessageBox::Yes;
         escapeButton = QMessageBox::Cancel;
         break;
+    case PromptButtons::LocateOk:
+        break; // "Locate..." is added below
     }
     QMessageBox::Icon boxIcon = QMessageBox::NoIcon;
     switch (icon) {
@@ -58,6 +61,11 @@ QMessageBox *CMessageBoxPrompt::MakeBox(const QString &text, const QString &capt
     box->setTextFormat(Qt::PlainText);
     box->setDefaultButton(defaultButton);
     box->setEscapeButton(escapeButton);
+    if (buttons == PromptButtons::LocateOk) {
+        QPushButton *locate = box->addButton(kLocateButtonText, QMessageBox::ActionRole);
+        locate->setObjectName(QStringLiteral("locate"));
+        locate->setAccessibleName(kLocateButtonText);
+    }
     return box;
 }
 
@@ -84,6 +92,9 @@ PromptAnswer CMessageBoxPrompt::Show(const QString &text, const QString &caption
     }
     std::unique_ptr<QMessageBox> box(MakeBox(text, caption, buttons, icon));
     const int pressed = box->exec();
+    if (QAbstractButton *clicked = box->clickedButton();
+        clicked && box->buttonRole(clicked) == QMessageBox::ActionRole)
+        return PromptAnswer::Locate;
     // A box closed by its title-bar button answers with its escape button.
     return AnswerOf(pressed);
 }

@@ -5,12 +5,17 @@
 // with exactly the buttons the caller asked for. Installed for its lifetime.
 // A message from another thread is shown by the user-interface thread.
 
+#include <QString>
+
 #include "app/base/IUserPrompt.h"
 
 class QMessageBox;
 
 class CMessageBoxPrompt final : public IUserPrompt {
 public:
+    // The extra button of PromptButtons::LocateOk, also its accessible name.
+    static inline const QString kLocateButtonText = QStringLiteral("Locate...");
+
     CMessageBoxPrompt();
     ~CMessageBoxPrompt() override;
     CMessageBoxPrompt(const CMessageBoxPrompt &) = delete;

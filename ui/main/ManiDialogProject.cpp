@@ -3,6 +3,7 @@
 
 #include <exception>
 #include <thread>
+#include <utility>
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 
 #include "app/CKestrineProject.h"
 #include "app/CProjectFileReader.h"
+#include "app/PhotoRelink.h"
 #include "app/base/IUserPrompt.h"
 #include "page/CAlbumHistory.h"
 #include "page/CBitmapHolder.h"
@@ -53,15 +55,24 @@ public:
     }
     void AddPhoto(const QString &path) override
     {
-        m_run([&] { m_target.AddPhoto(path); });
+        AddPhotos(QStringList{path});
     }
     void SetPhotos(const QStringList &paths) override
     {
         m_run([&] { m_target.SetPhotos(paths); });
     }
+    // One hand-over for a whole project's photos, however many.
+    void AddPhotos(const QStringList &paths) override
+    {
+        m_added += paths;
+        m_run([&] { m_target.AddPhotos(paths); });
+    }
+    // The photos handed over, for checks on the worker.
+    const QStringList &Added() const { return m_added; }
 
 private:
     IPhotoList &m_target;
+    QStringList m_added;
     std::function<void(const std::function<void()> &)> m_run;
 };
 
@@ -193,6 +204,7 @@ void CManiDialog::ShowOpenFailed(const QString &message)
 bool CManiDialog::OpenProject(const QString &path)
 {
     m_openError.clear();
+    m_missingAfterOpen.clear();
     if (!m_project)
         return false;
     if (!CKestrineProject::IsProjectFile(path)) {
@@ -214,6 +226,9 @@ bool CManiDialog::OpenProject(const QString &path)
     m_busy = false;
     SetStatusText(QStringLiteral("Ready"));
     RequestIdle();
+    // Told once the wait is over, over the album as it is shown.
+    if (!m_missingAfterOpen.isEmpty())
+        OfferToLocateMissingPhotos(std::exchange(m_missingAfterOpen, {}));
     return true;
 }
 
@@ -260,10 +275,22 @@ void CManiDialog::OpenOnWorker()
         CQueuedPhotoList photos(*m_photoList, onUi);
         CQueuedPageList pages(m_pageList->Pages(), onUi);
         const bool opened = m_project->Load(file, &pages, &photos);
-        if (opened)
-            onUi([this] { AfterOpen(true); });
-        else
+        if (!opened) {
             fail(m_project->ErrorString());
+            return;
+        }
+        // Which photos are missing is looked up here, a stat per photo, so
+        // an album naming very many keeps the window answering.
+        QStringList named = photos.Added();
+        onUi([&] {
+            for (CPageItem *page : m_pageList->Pages().PagesInListOrder())
+                named += page->PhotoPaths();
+        });
+        QStringList missing = photorelink::MissingPhotos(named);
+        onUi([&] {
+            m_missingAfterOpen = std::move(missing);
+            AfterOpen(true);
+        });
     } catch (const std::exception &error) {
         fail(QString::fromLocal8Bit(error.what()));
     } catch (...) {
