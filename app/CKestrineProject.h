@@ -70,6 +70,14 @@ public:
     // permission for its owner is never replaced.
     bool Save(const IPhotoList *photos, IPageList *pages);
 
+    // What the project file would hold now, without writing it or touching
+    // the modified flag. ForRecovery marks every page to be drawn anew from
+    // its photos (UseCanvasDirectly false): a recovery copy comes without
+    // snapshot files, and those on disk may show another state of the page.
+    enum class XmlFor { ProjectFile, Recovery };
+    QByteArray ToXml(const IPhotoList *photos, IPageList *pages,
+                     XmlFor use = XmlFor::ProjectFile) const;
+
     // A fresh path for a page snapshot file ("Pages/<ticks>.pag") that names
     // no existing file and was not handed out before in this run; empty when
     // no project is open. Sets modified.
@@ -107,7 +115,19 @@ public:
 
     bool IsOpen() const { return m_open; }
     bool IsModified() const { return m_modified; }
-    void SetModified(bool modified = true) { m_modified = modified; }
+    void SetModified(bool modified = true)
+    {
+        m_modified = modified;
+        if (modified)
+            ++m_revision;
+    }
+    // Grows with every change of the project (settings, pages, photos, an
+    // open), so that a watcher sees that something changed since it last
+    // looked even while the modified flag stays set.
+    quint64 Revision() const { return m_revision; }
+    // Tells of a change that the setters do not see (an edit of a page, an
+    // undo step).
+    void NoteChange() { ++m_revision; }
     QString ErrorString() const { return m_errorString; }
 
     const QString &Name() const { return m_name; }
@@ -125,8 +145,8 @@ public:
     int PublishImageFormat() const { return m_publishImageFormat; }
     bool AutoPageSize() const { return m_autoPageSize; }
 
-    // Setters of the page settings mark the project modified when the value
-    // changes.
+    // Setters of the page settings mark the project modified (and note a
+    // change) when the value changes.
     void SetPublishLocation(const QString &location);
     void SetPageWidth(int width);
     void SetPageHeight(int height);
@@ -146,6 +166,7 @@ private:
 
     bool m_open = false;
     bool m_modified = false;
+    quint64 m_revision = 0;
     QString m_name;
     QString m_projectFolder; // ends with '/'
     QString m_projectFile;
