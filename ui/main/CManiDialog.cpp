@@ -22,6 +22,7 @@
 #include "ui/controls/CImageButton.h"
 #include "ui/controls/DialogUnits.h"
 #include "ui/main/MainCommandIds.h"
+#include "ui/main/CRecoveryKeeper.h"
 #include "app/base/ThreadHandOff.h"
 
 using namespace mainwin;
@@ -152,6 +153,7 @@ CManiDialog::CManiDialog(CKestrineProject *project, const QStringList &commandLi
     CreateButtons();
     CreateLists();
     CreateStatusBar();
+    StartRecovery();
 
     m_balloon.Create(this);
 
@@ -179,6 +181,9 @@ CManiDialog::~CManiDialog()
 {
     if (qApp)
         qApp->removeEventFilter(this);
+    // It reads the lists: it goes before them.
+    delete m_recovery;
+    m_recovery = nullptr;
     // The page list destroys its pages and tells the canvas first: it goes
     // while the canvas is still there.
     delete m_pageList;

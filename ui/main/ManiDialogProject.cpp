@@ -25,6 +25,7 @@
 #include "ui/controls/CImageButton.h"
 #include "ui/dialogs/CNewProjectDialog.h"
 #include "ui/main/CManiDialog.h"
+#include "ui/main/CRecoveryKeeper.h"
 #include "ui/main/CWaitableDialog.h"
 #include "ui/main/MainCommandIds.h"
 #include "app/base/ThreadHandOff.h"
@@ -177,6 +178,7 @@ bool CManiDialog::OpenProject(const QString &path)
         m_openError = CProjectFileReader::NotAProjectFile(path);
         return false;
     }
+    OfferRecovery(path);
     m_openingPath = path;
     m_busy = true;
     SetStatusText(QStringLiteral("Opening: %1 please wait while...").arg(path));
@@ -187,6 +189,8 @@ bool CManiDialog::OpenProject(const QString &path)
     wait.exec();
     // The dialog ends only once the worker has said it is done.
     worker.join();
+    m_recoveredContent.clear();
+    m_recoveredFrom.clear();
 
     OnPageChanged();
     m_busy = false;
@@ -216,7 +220,11 @@ void CManiDialog::OpenOnWorker()
         // that is no project leaves the open album, both lists and the
         // album's file as they are.
         CProjectFileReader file;
-        if (!file.Read(m_openingPath)) {
+        // A recovery copy the user took is read as if it were the file.
+        const bool recovered =
+            !m_recoveredContent.isEmpty()
+            && file.ReadFrom(m_openingPath, m_recoveredContent, m_recoveredFrom);
+        if (!recovered && !file.Read(m_openingPath)) {
             fail(file.ErrorString());
             return;
         }
@@ -237,8 +245,14 @@ void CManiDialog::OpenOnWorker()
         CQueuedPhotoList photos(*m_photoList, onUi);
         CQueuedPageList pages(m_pageList->Pages(), onUi);
         const bool opened = m_project->Load(file, &pages, &photos);
-        if (opened)
-            onUi([this] { AfterOpen(true); });
+        if (opened) {
+            onUi([this, recovered] {
+                // The recovered changes are unsaved changes.
+                if (recovered)
+                    m_project->SetModified(true);
+                AfterOpen(true);
+            });
+        }
         else
             fail(m_project->ErrorString());
     } catch (const std::exception &error) {
@@ -290,6 +304,8 @@ bool CManiDialog::SaveProject(bool showStatus)
         ShowMessage(QStringLiteral("Save failed"));
         return false;
     }
+    if (m_recovery)
+        m_recovery->Discard();
     if (showStatus) {
         // Held through the pause, which lets painting (and idle work) run.
         SetStatusText(QStringLiteral("Save Complete"), kSaveCompletePauseMs);
@@ -327,8 +343,13 @@ void CManiDialog::done(int result)
     // without asking.
     if (!m_exiting) {
         m_exiting = true;
+        if (m_recovery)
+            m_recovery->Stop();
         SaveCanvasSnapshot();
-        SaveProject(true);
+        // A project that could not be saved keeps its recovery copy, brought
+        // up to date, for the next start.
+        if (!SaveProject(true) && m_recovery)
+            m_recovery->WriteNow();
         m_balloon.Hide();
     }
     QDialog::done(result);
