@@ -111,7 +111,7 @@ bool CKestrineProject::Create(const QString &location, const QString &name)
     if (ok) {
         m_open = true;
         m_name = name;
-        m_modified = true;
+        SetModified(true);
         m_errorString.clear();
         return true;
     }
@@ -186,6 +186,7 @@ bool CKestrineProject::Load(const CProjectFileReader &file, IPageList *pages, IP
         m_publishLocation = m_projectFolder + QStringLiteral("Publish/");
     m_open = true;
     m_modified = false;
+    NoteChange();
     m_errorString.clear();
 
     pages->LoadAll(root.child("Pages"), *this);
@@ -206,29 +207,7 @@ bool CKestrineProject::Save(const IPhotoList *photos, IPageList *pages)
     const bool hadUnsavedSteps = m_unsavedSteps;
     m_modified = false;
     m_unsavedSteps = false;
-
-    pugi::xml_document document;
-    pugi::xml_node root = document.append_child("KestrineSolution");
-    pugi::xml_node project = root.append_child("Project");
-    // Margin and frame size have always been written unsigned.
-    XmlValue::Append(project, "Name", m_name);
-    XmlValue::Append(project, "PageWidth", m_pageWidth);
-    XmlValue::Append(project, "PageHeight", m_pageHeight);
-    XmlValue::Append(project, "PanelMargin", quint32(m_panelMargin));
-    XmlValue::Append(project, "FrameSize", quint32(m_frameSize));
-    XmlValue::Append(project, "BackgroundColor", m_backgroundColor);
-    XmlValue::Append(project, "FrameColor", m_frameColor);
-    XmlValue::Append(project, "PublishLocation",
-                     IsInProjectFolder(m_publishLocation) ? ToStoredPath(m_publishLocation)
-                                                          : m_publishLocation);
-    pages->SaveAll(root.append_child("Pages"), *this);
-    pugi::xml_node images = root.append_child("Images");
-    for (int i = 0; i < photos->PhotoCount(); ++i) {
-        XmlValue::Append(images.append_child("Image"), "Source", ToStoredPath(photos->PhotoAt(i)));
-    }
-
-    CByteWriter writer;
-    document.save(writer, "\t", pugi::format_indent, pugi::encoding_utf16_le);
+    const QByteArray bytes = ToXml(photos, pages);
 
     const auto fail = [&](const QString &reason) {
         m_errorString = reason;
@@ -244,10 +223,47 @@ bool CKestrineProject::Save(const IPhotoList *photos, IPageList *pages)
     QSaveFile out(m_projectFile);
     if (!out.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("cannot write %1: %2").arg(m_projectFile, out.errorString()));
-    if (out.write(writer.bytes) != writer.bytes.size() || !out.commit())
+    if (out.write(bytes) != bytes.size() || !out.commit())
         return fail(QStringLiteral("cannot write %1: %2").arg(m_projectFile, out.errorString()));
     m_errorString.clear();
     return true;
+}
+
+QByteArray CKestrineProject::ToXml(const IPhotoList *photos, IPageList *pages, XmlFor use) const
+{
+    pugi::xml_document document;
+    pugi::xml_node root = document.append_child("KestrineSolution");
+    pugi::xml_node project = root.append_child("Project");
+    // Margin and frame size have always been written unsigned.
+    XmlValue::Append(project, "Name", m_name);
+    XmlValue::Append(project, "PageWidth", m_pageWidth);
+    XmlValue::Append(project, "PageHeight", m_pageHeight);
+    XmlValue::Append(project, "PanelMargin", quint32(m_panelMargin));
+    XmlValue::Append(project, "FrameSize", quint32(m_frameSize));
+    XmlValue::Append(project, "BackgroundColor", m_backgroundColor);
+    XmlValue::Append(project, "FrameColor", m_frameColor);
+    XmlValue::Append(project, "PublishLocation",
+                     IsInProjectFolder(m_publishLocation) ? ToStoredPath(m_publishLocation)
+                                                          : m_publishLocation);
+    pugi::xml_node pageNodes = root.append_child("Pages");
+    if (pages)
+        pages->SaveAll(pageNodes, *this);
+    if (use == XmlFor::Recovery) {
+        for (pugi::xml_node page : pageNodes.children("Page")) {
+            pugi::xml_attribute direct = page.attribute("UseCanvasDirectly");
+            if (!direct)
+                direct = page.append_attribute("UseCanvasDirectly");
+            direct.set_value("false");
+        }
+    }
+    pugi::xml_node images = root.append_child("Images");
+    for (int i = 0; photos && i < photos->PhotoCount(); ++i) {
+        XmlValue::Append(images.append_child("Image"), "Source", ToStoredPath(photos->PhotoAt(i)));
+    }
+
+    CByteWriter writer;
+    document.save(writer, "\t", pugi::format_indent, pugi::encoding_utf16_le);
+    return writer.bytes;
 }
 
 QString CKestrineProject::NewPagePath()
@@ -267,7 +283,7 @@ QString CKestrineProject::NewPagePath()
         number = number == INT_MAX ? INT_MIN : number + 1;
     }
     m_issuedPagePaths.insert(path);
-    SetModified();
+    SetModified(true);
     return path;
 }
 
@@ -284,7 +300,7 @@ QString CKestrineProject::ImportPhoto(const QString &source)
                                : m_photosFolder + folderName + QLatin1Char('/') + fileName;
     if (!IsExistingFile(target))
         CopyFileTo(target, source, false);
-    SetModified();
+    SetModified(true);
     return IsExistingFile(target) ? target : QString();
 }
 
@@ -298,7 +314,7 @@ void CKestrineProject::PurgeUnusedPhotos()
         if (UseCount(file) == 0)
             DiscardFile(file);
     }
-    SetModified();
+    SetModified(true);
 }
 
 bool CKestrineProject::DiscardFile(const QString &path)
@@ -383,7 +399,7 @@ template <typename T> void CKestrineProject::Change(T &field, const T &value)
 {
     if (field != value) {
         field = value;
-        SetModified();
+        SetModified(true);
     }
 }
 

@@ -74,6 +74,14 @@ public:
     // permission for its owner is never replaced.
     bool Save(const IPhotoList *photos, IPageList *pages);
 
+    // What the project file would hold now, without writing it or touching
+    // the modified flag. ForRecovery marks every page to be drawn anew from
+    // its photos (UseCanvasDirectly false): a recovery copy comes without
+    // snapshot files, and those on disk may show another state of the page.
+    enum class XmlFor { ProjectFile, Recovery };
+    QByteArray ToXml(const IPhotoList *photos, IPageList *pages,
+                     XmlFor use = XmlFor::ProjectFile) const;
+
     // A fresh path for a page snapshot file ("Pages/<ticks>.pag") that names
     // no existing file and was not handed out before in this run; empty when
     // no project is open. Sets modified.
@@ -153,8 +161,8 @@ public:
     int PublishImageFormat() const { return m_publishImageFormat; }
     bool AutoPageSize() const { return m_autoPageSize; }
 
-    // Setters of the page settings mark the project modified when the value
-    // changes.
+    // Setters of the page settings mark the project modified (and note a
+    // change) when the value changes.
     void SetPublishLocation(const QString &location);
     void SetPageWidth(int width);
     void SetPageHeight(int height);

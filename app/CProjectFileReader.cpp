@@ -20,18 +20,30 @@ bool CProjectFileReader::Read(const QString &path)
         m_errorString = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
         return false;
     }
-    const QByteArray bytes = file.readAll();
-    const pugi::xml_parse_result parsed = m_document.load_buffer(bytes.constData(), bytes.size());
+    return ReadFrom(path, file.readAll(), path);
+}
+
+bool CProjectFileReader::ReadFrom(const QString &path, const QByteArray &content,
+                                  const QString &contentName)
+{
+    m_document.reset();
+    m_settings = pugi::xml_node();
+    m_path.clear();
+    if (path.isEmpty() || !CKestrineProject::IsProjectFile(path)) {
+        m_errorString = NotAProjectFile(path);
+        return false;
+    }
+    const pugi::xml_parse_result parsed = m_document.load_buffer(content.constData(), content.size());
     if (!parsed || !m_document.document_element()) {
         m_errorString = QStringLiteral("%1 is not readable XML: %2")
-                            .arg(path, QString::fromUtf8(parsed.description()));
+                            .arg(contentName, QString::fromUtf8(parsed.description()));
         return false;
     }
     // A document without settings is not a project, and nothing of it is
     // taken.
     const pugi::xml_node settings = m_document.document_element().child("Project");
     if (!settings) {
-        m_errorString = QStringLiteral("%1 holds no project").arg(path);
+        m_errorString = QStringLiteral("%1 holds no project").arg(contentName);
         return false;
     }
     m_settings = settings;

@@ -16,6 +16,10 @@ public:
     // the reason, when path is not a project file (CKestrineProject::
     // IsProjectFile), cannot be read, is not XML or has no "Project" element.
     bool Read(const QString &path);
+    // The same for content that stands in for the file at path (a recovery
+    // copy read elsewhere): path must pass for a project file, and Path()
+    // is path; errors name contentName.
+    bool ReadFrom(const QString &path, const QByteArray &content, const QString &contentName);
 
     // Why path does not pass for a project file: it is missing or its folder
     // lacks one of Photos, Pages and Publish.

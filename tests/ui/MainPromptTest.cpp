@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -27,12 +28,15 @@ TEST(MainPromptTest, BoxHasTheCaptionTextAndOnlyTheButtonsAskedFor)
         PromptButtons buttons;
         QMessageBox::StandardButtons expected;
         QMessageBox::StandardButton escape;
+        QMessageBox::StandardButton defaultButton;
     } cases[] = {
-        {PromptButtons::Ok, QMessageBox::Ok, QMessageBox::Ok},
-        {PromptButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel},
-        {PromptButtons::YesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::No},
+        {PromptButtons::Ok, QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Ok},
+        {PromptButtons::OkCancel, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Cancel,
+         QMessageBox::Ok},
+        {PromptButtons::YesNo, QMessageBox::Yes | QMessageBox::No, QMessageBox::No,
+         QMessageBox::Yes},
         {PromptButtons::YesNoCancel, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-         QMessageBox::Cancel},
+         QMessageBox::Cancel, QMessageBox::Yes},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.buttons));
@@ -44,6 +48,8 @@ TEST(MainPromptTest, BoxHasTheCaptionTextAndOnlyTheButtonsAskedFor)
         EXPECT_EQ(box->standardButtons(), c.expected);
         EXPECT_EQ(box->buttons().size(), std::popcount(unsigned(c.expected.toInt())));
         EXPECT_EQ(box->standardButton(box->escapeButton()), c.escape);
+        // Enter takes the default: Yes for a question (recovering a copy, say).
+        EXPECT_EQ(box->standardButton(box->defaultButton()), c.defaultButton);
     }
     // Markup in a text (a path, say) is shown as it stands.
     std::unique_ptr<QMessageBox> box(CMessageBoxPrompt::MakeBox(

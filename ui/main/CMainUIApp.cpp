@@ -8,6 +8,7 @@
 #include "ui/lumbric/CPaintManager.h"
 #include "ui/main/AppIcon.h"
 #include "ui/main/CManiDialog.h"
+#include "ui/main/CTerminationWatch.h"
 #include "ui/main/SkinModule.h"
 #include "ui/menus/CLayoutMenu.h"
 #include "ui/splash/CScreenSplash.h"
@@ -50,6 +51,9 @@ int CMainUIApp::RunMainWindow()
 {
     if (!m_mainWindow)
         return 1;
+    // The end of the session (SIGTERM, SIGHUP) ends the window as Exit
+    // does, saving the project; the program then exits normally.
+    CTerminationWatch watch([this](int) { m_mainWindow->EndSession(); });
     m_mainWindow->exec();
     return 0;
 }

@@ -42,7 +42,8 @@ public:
     // Start-up up to the main window, which exists afterwards but is not
     // run yet. False when the program cannot run (the message was shown).
     bool InitInstance();
-    // Runs the main window modally until it is closed.
+    // Runs the main window modally until it is closed; SIGTERM and SIGHUP
+    // meanwhile close it as Exit does.
     int RunMainWindow();
     // Releases what start-up acquired (safe to call more than once).
     void ExitInstance();

@@ -23,6 +23,7 @@
 #include "ui/controls/CImageButton.h"
 #include "ui/controls/DialogUnits.h"
 #include "ui/main/MainCommandIds.h"
+#include "ui/main/CRecoveryKeeper.h"
 #include "app/base/ThreadHandOff.h"
 
 using namespace mainwin;
@@ -155,6 +156,7 @@ CManiDialog::CManiDialog(CKestrineProject *project, const QStringList &commandLi
     CreateButtons();
     CreateLists();
     CreateStatusBar();
+    StartRecovery();
 
     m_balloon.Create(this);
 
@@ -182,7 +184,10 @@ CManiDialog::~CManiDialog()
 {
     if (qApp)
         qApp->removeEventFilter(this);
-    // The history looks at the lists' pages and photos: it goes first.
+    // It reads the lists: it goes before them.
+    delete m_recovery;
+    m_recovery = nullptr;
+    // So does the history.
     m_history.reset();
     // The page list destroys its pages and tells the canvas first: it goes
     // while the canvas is still there.

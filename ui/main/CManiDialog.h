@@ -14,6 +14,8 @@
 //   ManiDialogLists.cpp      photo and page commands, the layout menu
 //   ManiDialogCanvas.cpp     canvas toolbar, page-changed, start hint, About
 //   ManiDialogSheets.cpp     Properties, Image settings, Publish
+//   ManiDialogRecovery.cpp   recovery copies: kept while changes are unsaved,
+//                            offered on open; ending on a signal
 //
 // Opening a project is the only work off the user-interface thread: a
 // worker reads the project file while CWaitableDialog polls IWorkStatus;
@@ -46,6 +48,7 @@ class CPageItem;
 class CPageListBox;
 class CPhotoImporter;
 class CPhotoPanel;
+class CRecoveryKeeper;
 class QAction;
 class QLabel;
 class QMenu;
@@ -142,8 +145,17 @@ public:
     // Opening a project calls it with the photos found missing.
     void OfferToLocateMissingPhotos(QStringList missing);
     // Saves the open project; "Save Complete" for a moment when asked to,
-    // "Save failed" on failure. True when there was nothing to save.
+    // "Save failed" on failure. True when there was nothing to save. A
+    // successful save removes the project's recovery copy.
     bool SaveProject(bool showStatus = true);
+
+    // Ends the window as a normal exit does (the project is saved), once
+    // the work under way allows: message boxes and dialogs open over the
+    // window are answered with their escape button first. The program's
+    // answer to SIGTERM and SIGHUP.
+    void EndSession();
+    // Keeps the recovery copy of the open project; none without a project.
+    CRecoveryKeeper *Recovery() const { return m_recovery; }
 
     // The page list's selection changed: the canvas shows its current page.
     void OnPageSelectionChanged();
@@ -261,6 +273,13 @@ private:
     void RunOnUiThread(const std::function<void()> &work);
     bool RunNewProjectDialog();
 
+    // Recovery (ManiDialogRecovery.cpp).
+    void StartRecovery();
+    // Before path is opened: a newer recovery copy of it is offered (its
+    // content is kept for the worker on Yes), a declined, stale or damaged
+    // one removed (a damaged one told).
+    void OfferRecovery(const QString &path);
+
     // Lists (ManiDialogLists.cpp).
     void ApplyPageSettingsToPages();
     void ApplyAutoPageSize();
@@ -278,6 +297,9 @@ private:
     QString m_openingPath;
     QString m_openError; // why the last open failed
     QStringList m_missingAfterOpen; // found by the open's worker
+    QByteArray m_recoveredContent; // the recovery copy to open in place of the file
+    QString m_recoveredFrom;       // where that copy is
+    CRecoveryKeeper *m_recovery = nullptr;
     QString m_title = kTitle;
     QString m_commandLineProject;
     Choosers m_choosers;

@@ -28,6 +28,7 @@
 #include "ui/controls/CImageButton.h"
 #include "ui/dialogs/CNewProjectDialog.h"
 #include "ui/main/CManiDialog.h"
+#include "ui/main/CRecoveryKeeper.h"
 #include "ui/main/CWaitableDialog.h"
 #include "ui/main/MainCommandIds.h"
 #include "app/base/ThreadHandOff.h"
@@ -211,6 +212,7 @@ bool CManiDialog::OpenProject(const QString &path)
         m_openError = CProjectFileReader::NotAProjectFile(path);
         return false;
     }
+    OfferRecovery(path);
     m_openingPath = path;
     m_busy = true;
     SetStatusText(QStringLiteral("Opening: %1 please wait while...").arg(path));
@@ -221,6 +223,8 @@ bool CManiDialog::OpenProject(const QString &path)
     wait.exec();
     // The dialog ends only once the worker has said it is done.
     worker.join();
+    m_recoveredContent.clear();
+    m_recoveredFrom.clear();
 
     OnPageChanged();
     m_busy = false;
@@ -253,7 +257,11 @@ void CManiDialog::OpenOnWorker()
         // that is no project leaves the open album, both lists and the
         // album's file as they are.
         CProjectFileReader file;
-        if (!file.Read(m_openingPath)) {
+        // A recovery copy the user took is read as if it were the file.
+        const bool recovered =
+            !m_recoveredContent.isEmpty()
+            && file.ReadFrom(m_openingPath, m_recoveredContent, m_recoveredFrom);
+        if (!recovered && !file.Read(m_openingPath)) {
             fail(file.ErrorString());
             return;
         }
@@ -288,6 +296,9 @@ void CManiDialog::OpenOnWorker()
         });
         QStringList missing = photorelink::MissingPhotos(named);
         onUi([&] {
+            // The recovered changes are unsaved changes.
+            if (recovered)
+                m_project->SetModified(true);
             m_missingAfterOpen = std::move(missing);
             AfterOpen(true);
         });
@@ -342,6 +353,8 @@ bool CManiDialog::SaveProject(bool showStatus)
     }
     m_history->MarkSaved();
     UpdateTitle();
+    if (m_recovery)
+        m_recovery->Discard();
     if (showStatus) {
         // Held through the pause, which lets painting (and idle work) run.
         SetStatusText(QStringLiteral("Save Complete"), kSaveCompletePauseMs);
@@ -379,8 +392,14 @@ void CManiDialog::done(int result)
     // without asking.
     if (!m_exiting) {
         m_exiting = true;
+        if (m_recovery)
+            m_recovery->Stop();
         SaveCanvasSnapshot();
         const bool saved = SaveProject(true) && !(m_project && m_project->IsModified());
+        // A project that could not be saved keeps its recovery copy, brought
+        // up to date, for the next start.
+        if (!saved && m_recovery)
+            m_recovery->WriteNow();
         if (m_history)
             m_history->Reset(saved);
         m_balloon.Hide();
