@@ -104,20 +104,33 @@ void Append(pugi::xml_node element, const char *name, quint32 value)
     element.append_attribute(name).set_value(QByteArray::number(value).constData());
 }
 
-void Append(pugi::xml_node element, const char *name, double value)
+namespace {
+thread_local int exactNumbers = 0;
+} // namespace
+
+CExactNumbers::CExactNumbers()
 {
-    // QString::asprintf formats with '.', whatever the C locale is.
-    element.append_attribute(name).set_value(QString::asprintf("%g", value).toUtf8().constData());
+    ++exactNumbers;
 }
 
-void Append(pugi::xml_node element, const char *name, float value)
+CExactNumbers::~CExactNumbers()
 {
-    char text[32];
-    const auto [end, error] = std::to_chars(text, text + sizeof text - 1, value);
-    if (error != std::errc())
-        return Append(element, name, double(value));
-    *end = '\0';
-    element.append_attribute(name).set_value(text);
+    --exactNumbers;
+}
+
+void Append(pugi::xml_node element, const char *name, double value)
+{
+    if (exactNumbers > 0) {
+        char text[32];
+        const auto [end, error] = std::to_chars(text, text + sizeof text - 1, value);
+        if (error == std::errc()) {
+            *end = '\0';
+            element.append_attribute(name).set_value(text);
+            return;
+        }
+    }
+    // QString::asprintf formats with '.', whatever the C locale is.
+    element.append_attribute(name).set_value(QString::asprintf("%g", value).toUtf8().constData());
 }
 
 void Append(pugi::xml_node element, const char *name, bool value)

@@ -46,9 +46,17 @@ void Append(pugi::xml_node element, const char *name, int value);
 void Append(pugi::xml_node element, const char *name, quint32 value);
 // "%g": six significant digits, shortest form.
 void Append(pugi::xml_node element, const char *name, double value);
-// The shortest form that reads back as the same float, so that a page read
-// again (or taken back by undo) is the page that was written.
-void Append(pugi::xml_node element, const char *name, float value);
+// While one lives on a thread, Append writes doubles there in the shortest
+// form that reads back as the same number instead of "%g": the undo
+// history keeps pages that way, so that a page taken back is the page that
+// was, to the last bit.
+class CExactNumbers {
+public:
+    CExactNumbers();
+    ~CExactNumbers();
+    CExactNumbers(const CExactNumbers &) = delete;
+    CExactNumbers &operator=(const CExactNumbers &) = delete;
+};
 void Append(pugi::xml_node element, const char *name, bool value);
 void Append(pugi::xml_node element, const char *name, const QString &value);
 

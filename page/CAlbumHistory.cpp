@@ -10,6 +10,7 @@
 #include <pugixml.hpp>
 
 #include "app/CKestrineProject.h"
+#include "app/CXMLSerializable.h"
 #include "app/IPhotoList.h"
 #include "page/CImageCache.h"
 #include "page/CPageCollection.h"
@@ -34,6 +35,7 @@ QByteArray PageElement(const CPageItem &page)
 {
     pugi::xml_document document;
     pugi::xml_node element = document.append_child("Page");
+    const XmlValue::CExactNumbers exact;
     page.Save(element);
     element.remove_attribute("Activate");
     element.remove_attribute("UseCanvasDirectly");

@@ -378,29 +378,29 @@ void CPhotoPanel::RotatePhotoFile(CPageItem &page, bool clockwise)
 void CPhotoPanel::Save(pugi::xml_node panel, const CKestrineProject &project) const
 {
     using XmlValue::Append;
-    Append(panel, "l", m_geometry.Left());
-    Append(panel, "t", m_geometry.Top());
-    Append(panel, "r", m_geometry.Width());
-    Append(panel, "b", m_geometry.Height());
-    Append(panel, "lm", m_geometry.LM());
-    Append(panel, "tm", m_geometry.TM());
-    Append(panel, "rm", m_geometry.RM());
-    Append(panel, "bm", m_geometry.BM());
-    Append(panel, "SourcePartX", m_sourcePart.x);
-    Append(panel, "SourcePartY", m_sourcePart.y);
-    Append(panel, "SourcePartWidth", m_sourcePart.width);
-    Append(panel, "SourcePartHeight", m_sourcePart.height);
+    Append(panel, "l", double(m_geometry.Left()));
+    Append(panel, "t", double(m_geometry.Top()));
+    Append(panel, "r", double(m_geometry.Width()));
+    Append(panel, "b", double(m_geometry.Height()));
+    Append(panel, "lm", double(m_geometry.LM()));
+    Append(panel, "tm", double(m_geometry.TM()));
+    Append(panel, "rm", double(m_geometry.RM()));
+    Append(panel, "bm", double(m_geometry.BM()));
+    Append(panel, "SourcePartX", double(m_sourcePart.x));
+    Append(panel, "SourcePartY", double(m_sourcePart.y));
+    Append(panel, "SourcePartWidth", double(m_sourcePart.width));
+    Append(panel, "SourcePartHeight", double(m_sourcePart.height));
     Append(panel, "SourceCalced", m_sourceCalced);
     Append(panel, "PhotoFile", project.ToStoredPath(m_photoPath));
     Append(panel, "PhotoWidth", m_photoWidth);
     Append(panel, "PhotoHeight", m_photoHeight);
     Append(panel, "DragFlag", m_dragFlag);
     if (m_adjusted) {
-        Append(panel, "Contrast", m_contrast);
-        Append(panel, "Brightness", m_brightness);
-        Append(panel, "Saturation", m_saturation);
-        Append(panel, "Hue", m_hue);
-        Append(panel, "Rotate", m_rotate);
+        Append(panel, "Contrast", double(m_contrast));
+        Append(panel, "Brightness", double(m_brightness));
+        Append(panel, "Saturation", double(m_saturation));
+        Append(panel, "Hue", double(m_hue));
+        Append(panel, "Rotate", double(m_rotate));
     }
 }
 

@@ -129,10 +129,8 @@ TEST_F(PageCollectionTest, PageElementAttributesAndChildren)
     pugi::xml_node fullNode = doc.append_child("Page");
     full->Save(fullNode);
     EXPECT_STREQ(fullNode.child("Layout").attribute("ID").value(), "3");
-    int panels = 0;
-    for (pugi::xml_node p : fullNode.child("Layout").children("Panel"))
-        ++panels;
-    EXPECT_EQ(panels, 2);
+    const auto panelNodes = fullNode.child("Layout").children("Panel");
+    EXPECT_EQ(std::distance(panelNodes.begin(), panelNodes.end()), 2);
     EXPECT_STREQ(fullNode.child("Layout").last_child().attribute("PhotoFile").value(),
                  "$(ProjectDirectory)Photos\\x.png");
     pugi::xml_node widgets = fullNode.child("Widgets");

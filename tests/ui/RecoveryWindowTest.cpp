@@ -205,8 +205,9 @@ TEST_F(RecoveryWindowTest, NewerCopyIsOfferedAndTheAnswerDecides)
         EXPECT_EQ(window.Project()->IsModified(), c.modified);
         EXPECT_EQ(window.Project()->ProjectFile(), album);
         EXPECT_EQ(ReadFile(album), saved) << "opening writes nothing";
-        if (c.answer == PromptAnswer::No)
+        if (c.answer == PromptAnswer::No) {
             EXPECT_FALSE(QFileInfo::exists(CopyPath()));
+        }
 
         // Closing saves what the window shows; no copy is left.
         window.close();
