@@ -33,6 +33,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "ui/main/CProjectLock.h"
 #include "ui/main/IWorkStatus.h"
 #include "ui/main/MainWindowLayout.h"
 #include "ui/splash/CBalloonTip.h"
@@ -292,6 +293,9 @@ private:
 
     CKestrineProject *m_project = nullptr;  // not owned
     std::unique_ptr<CAlbumHistory> m_history;
+    // The lock of the album on show, and of the one being opened.
+    std::unique_ptr<CProjectLock> m_projectLock = std::make_unique<CProjectLock>();
+    std::unique_ptr<CProjectLock> m_openingLock;
     std::atomic<bool> m_busy{false};
     QPointer<CPhotoImporter> m_importer;
     QString m_openingPath;

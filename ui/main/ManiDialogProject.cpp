@@ -129,11 +129,14 @@ void CManiDialog::OnFileNew()
         // but never saved.
         if (!m_project->IsOpen()) {
             m_history->Reset(saved);
+            m_projectLock->Release();
             ShowNoProject();
         }
         return;
     }
     m_history->Reset(saved);
+    m_projectLock = std::make_unique<CProjectLock>();
+    m_projectLock->Acquire(m_project->ProjectFile());
     ClearProjectViews();
     ShowProjectTitle();
     m_canvasFrame->FitCanvas(m_project->PageWidth(), m_project->PageHeight());
@@ -211,6 +214,17 @@ bool CManiDialog::OpenProject(const QString &path)
     if (!CKestrineProject::IsProjectFile(path)) {
         m_openError = CProjectFileReader::NotAProjectFile(path);
         return false;
+    }
+    // Another window editing the same album would undo this one's work
+    // with every save, and this one its.
+    if (!m_projectLock->Holds(path)) {
+        auto lock = std::make_unique<CProjectLock>();
+        if (!lock->Acquire(path)) {
+            m_openError = QStringLiteral("%1 is open in another window of Pagora (%2).")
+                              .arg(path, lock->Holder());
+            return false;
+        }
+        m_openingLock = std::move(lock);
     }
     OfferRecovery(path);
     m_openingPath = path;
@@ -312,6 +326,10 @@ void CManiDialog::OpenOnWorker()
 void CManiDialog::AfterOpen(bool opened)
 {
     QApplication::restoreOverrideCursor();
+    // The album now open is the one this window holds the lock of.
+    if (opened && m_openingLock)
+        m_projectLock = std::move(m_openingLock);
+    m_openingLock.reset();
     if (opened) {
         m_canvasFrame->FitCanvas(m_project->PageWidth(), m_project->PageHeight());
         m_photoList->update();
@@ -402,6 +420,7 @@ void CManiDialog::done(int result)
             m_recovery->WriteNow();
         if (m_history)
             m_history->Reset(saved);
+        m_projectLock->Release();
         m_balloon.Hide();
     }
     QDialog::done(result);
