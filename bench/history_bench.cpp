@@ -7,6 +7,8 @@
 //                          step's bookkeeping
 //   BM_UndoRelayout        one undo of a relayout of a page (and its redo,
 //                          timed apart)
+//   BM_StepBookkeeping     a step of one page (canvas gestures) against a
+//                          step of the whole album
 //
 //   bench/history_bench [--benchmark_filter=...]
 
@@ -157,6 +159,23 @@ void BM_UndoRelayout(benchmark::State &state)
     }
 }
 BENCHMARK(BM_UndoRelayout)->Unit(benchmark::kMicrosecond);
+
+// The bookkeeping of a canvas gesture (a step of one page) against a step
+// of the whole album, on the same 50 pages.
+void BM_StepBookkeeping(benchmark::State &state)
+{
+    Album album;
+    const bool onePage = state.range(0) == 1;
+    int n = 0;
+    for (auto _ : state) {
+        CPageItem *page = album.Page(n);
+        CAlbumHistory::Step step(&album.history, QStringLiteral("Adjust"),
+                                 onePage ? page->Path() : QString());
+        page->Layout().PanelAt(0)->SetBrightness(float(++n % 100));
+    }
+    state.SetLabel(onePage ? "one page" : "whole album");
+}
+BENCHMARK(BM_StepBookkeeping)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -189,15 +189,12 @@ void CAlbumHistory::SyncModified()
     m_project.SetUnsavedSteps(!m_stack.isClean());
 }
 
-CAlbumHistory::State CAlbumHistory::Capture() const
+CAlbumHistory::State CAlbumHistory::Capture(const QString &onlyPage) const
 {
     State state;
     if (IPageOwner *owner = m_pages.Owner())
         state.pageKeys = owner->Keys();
-    for (const QString &key : state.pageKeys) {
-        if (const CPageItem *page = m_pages.Find(key))
-            state.pages.insert(key, PageElement(*page));
-    }
+    CapturePages(state, onlyPage);
     for (int i = 0; i < m_photos.PhotoCount(); ++i)
         state.photos.append(m_photos.PhotoAt(i));
     state.settings.pageWidth = m_project.PageWidth();
@@ -210,15 +207,39 @@ CAlbumHistory::State CAlbumHistory::Capture() const
     return state;
 }
 
-void CAlbumHistory::Begin()
+void CAlbumHistory::CapturePages(State &state, const QString &onlyPage) const
 {
-    if (m_depth++ > 0)
+    for (const QString &key : std::as_const(state.pageKeys)) {
+        if (!onlyPage.isEmpty() && key != onlyPage)
+            continue;
+        if (const CPageItem *page = m_pages.Find(key))
+            state.pages.insert(key, PageElement(*page));
+    }
+}
+
+void CAlbumHistory::Begin(const QString &onlyPage)
+{
+    if (m_depth++ > 0) {
+        // A step of the whole album inside a step of one page: the other
+        // pages are as they were when the outer step began (only steps
+        // change them), so their state now is their state before.
+        if (onlyPage.isEmpty() && !m_scope.isEmpty() && m_project.IsOpen()) {
+            State all = m_before;
+            all.pages.clear();
+            CapturePages(all, QString());
+            for (auto it = m_before.pages.cbegin(); it != m_before.pages.cend(); ++it)
+                all.pages.insert(it.key(), it.value());
+            m_before = std::move(all);
+            m_scope.clear();
+        }
         return;
+    }
     m_name.clear();
     m_filesBefore.clear();
+    m_scope = onlyPage;
     if (!m_project.IsOpen())
         return;
-    m_before = Capture();
+    m_before = Capture(m_scope);
     m_modifiedBefore = m_project.IsMarkedModified();
 }
 
@@ -231,7 +252,7 @@ void CAlbumHistory::End(const QString &name)
     if (--m_depth > 0 || !m_project.IsOpen())
         return;
 
-    const State after = Capture();
+    const State after = Capture(m_scope);
     Side before;
     Side done;
     if (m_before.pageKeys != after.pageKeys) {

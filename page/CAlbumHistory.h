@@ -76,8 +76,11 @@ public:
     QUndoStack &Stack() { return m_stack; }
 
     // Opens a step (steps nest: only the outermost one counts). Nothing is
-    // recorded while no project is open.
-    void Begin();
+    // recorded while no project is open. A step of one page (onlyPage, its
+    // key: the canvas's gestures) compares that page alone, so its cost
+    // does not grow with the album; it must not add, remove or reorder
+    // pages. A step of the whole album opened inside it widens it.
+    void Begin(const QString &onlyPage = QString());
     // Closes a step; at the outermost End a change becomes one undoable
     // step named name (or the first name an inner End gave). A step that
     // changed nothing leaves no trace.
@@ -106,8 +109,8 @@ public:
     // run that crashed leaves them in the folder.)
     void Reset(bool dropKeptFiles);
 
-    // The album now.
-    State Capture() const;
+    // The album now (with onlyPage, of the pages only that one).
+    State Capture(const QString &onlyPage = QString()) const;
     // Puts a side of a step into the album.
     void Apply(const Side &side);
     // The folder kept files go to; empty without an open project.
@@ -116,10 +119,11 @@ public:
     // RAII form of Begin/End.
     class Step {
     public:
-        Step(CAlbumHistory *history, QString name) : m_history(history), m_name(std::move(name))
+        Step(CAlbumHistory *history, QString name, const QString &onlyPage = QString())
+            : m_history(history), m_name(std::move(name))
         {
             if (m_history)
-                m_history->Begin();
+                m_history->Begin(onlyPage);
         }
         ~Step()
         {
@@ -139,6 +143,7 @@ private:
     class CAlbumStep;
     class CAddPhotosStep;
 
+    void CapturePages(State &state, const QString &onlyPage) const;
     // Moves a file the album gives up into the keep folder; false (and the
     // file stays where it is) when it cannot.
     bool Discard(const QString &path);
@@ -156,6 +161,7 @@ private:
 
     int m_depth = 0;
     State m_before;
+    QString m_scope; // the one page the open step compares, or empty: all
     QString m_name;
     bool m_modifiedBefore = false;
     QHash<QString, QString> m_filesBefore; // path -> copy of the bytes before

@@ -10,9 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "app/CKestrineProject.h"
+#include "app/CLayout.h"
 #include "app/IPhotoList.h"
 #include "page/CAlbumHistory.h"
 #include "page/CPageCollection.h"
+#include "page/CPageItem.h"
+#include "page/CPhotoPanel.h"
 #include "page/IPageOwner.h"
 #include "tests/page/PageTestSupport.h"
 
@@ -118,6 +121,42 @@ TEST_F(AlbumHistoryTest, AStepThatChangesNothingLeavesNoTraceAndStepsNest)
     history.End(QStringLiteral("Clear Photos"));
     ASSERT_EQ(history.Stack().count(), 1);
     EXPECT_EQ(history.Stack().undoText(), QStringLiteral("Clear Photos"));
+}
+
+TEST_F(AlbumHistoryTest, AStepOfOnePageThatWidensToTheAlbumTakesBackEveryPage)
+{
+    CLayout layout;
+    auto panel = std::make_unique<CPanelGeometry>();
+    panel->SetEdges(0, 0, 1, 1);
+    layout.AppendPanel(std::move(panel));
+    CPageItem::Settings settings;
+    settings.pageSize = QSize(300, 200);
+    QStringList keys;
+    for (int i = 0; i < 2; ++i) {
+        keys.append(project.NewPagePath());
+        ASSERT_TRUE(pages.Insert(CPageItem::Create(&layout, &owner, &project, keys.back(), QSize(), settings)));
+        owner.AppendKey(keys.back());
+    }
+    const auto brightness = [&](int page) {
+        return pages.Find(keys[page])->Layout().PanelAt(0)->Brightness();
+    };
+
+    // A gesture on page 1 whose dialog changes page 2 too (a whole-album
+    // step inside the page's).
+    history.Begin(keys[0]);
+    pages.Find(keys[0])->Layout().PanelAt(0)->SetBrightness(10);
+    history.Begin();
+    pages.Find(keys[1])->Layout().PanelAt(0)->SetBrightness(20);
+    history.End(QString());
+    history.End(QStringLiteral("Adjust"));
+    ASSERT_EQ(history.Stack().count(), 1);
+
+    history.Undo();
+    EXPECT_EQ(brightness(0), 0);
+    EXPECT_EQ(brightness(1), 0) << "the page outside the first scope came back too";
+    history.Redo();
+    EXPECT_EQ(brightness(0), 10);
+    EXPECT_EQ(brightness(1), 20);
 }
 
 } // namespace

@@ -179,7 +179,8 @@ void CImageViewWnd::mousePressEvent(QMouseEvent *event)
     // A press without its release (the pointer grabbed elsewhere) ends
     // its step with the next one.
     m_pressStep.reset();
-    m_pressStep = std::make_unique<CAlbumHistory::Step>(m_history, PressStepName(*m_page, point));
+    m_pressStep = std::make_unique<CAlbumHistory::Step>(m_history, PressStepName(*m_page, point),
+                                                        m_page->Path());
     m_page->MouseDown(size(), point, event->buttons(), event->modifiers());
 }
 
@@ -223,7 +224,7 @@ void CImageViewWnd::mouseReleaseEvent(QMouseEvent *event)
 void CImageViewWnd::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (m_page && event->button() == Qt::LeftButton) {
-        CAlbumHistory::Step step(m_history, QStringLiteral("Edit Text"));
+        CAlbumHistory::Step step(m_history, QStringLiteral("Edit Text"), m_page->Path());
         m_page->DoubleClick(event->position().toPoint());
     }
 }
@@ -250,9 +251,11 @@ void CImageViewWnd::keyReleaseEvent(QKeyEvent *event)
         event->accept();
         return;
     }
-    CAlbumHistory::Step step(m_history, event->key() == Qt::Key_Delete
-                                            ? CommandStepName(*m_page, CPageItem::kCommandDelete)
-                                            : QString());
+    CAlbumHistory::Step step(m_history,
+                             event->key() == Qt::Key_Delete
+                                 ? CommandStepName(*m_page, CPageItem::kCommandDelete)
+                                 : QString(),
+                             m_page->Path());
     m_page->KeyUp(event->key());
     event->accept();
 }
@@ -306,7 +309,7 @@ void CImageViewWnd::OnCommand(int id)
 {
     if (!m_page)
         return;
-    CAlbumHistory::Step step(m_history, CommandStepName(*m_page, id));
+    CAlbumHistory::Step step(m_history, CommandStepName(*m_page, id), m_page->Path());
     m_page->Command(id);
 }
 
@@ -384,7 +387,7 @@ bool CImageViewWnd::DropAt(const QMimeData *data, const QPoint &point)
             return true;
         const QString photo = list->GetText(selected);
         const QPoint pagePoint = ToPagePoint(point, size(), m_page->PageSize());
-        CAlbumHistory::Step step(m_history, QStringLiteral("Place Photo"));
+        CAlbumHistory::Step step(m_history, QStringLiteral("Place Photo"), m_page->Path());
         if (m_page->DropPhoto(pagePoint, photo) >= 0) {
             update();
             m_page->RefreshListItem();
@@ -399,7 +402,7 @@ bool CImageViewWnd::DropAt(const QMimeData *data, const QPoint &point)
             return false;
         CPhotoPanel *target = m_page->PanelAt(point, size());
         if (target && target != source && PanelOnPage(*m_page, source)) {
-            CAlbumHistory::Step step(m_history, QStringLiteral("Swap Photos"));
+            CAlbumHistory::Step step(m_history, QStringLiteral("Swap Photos"), m_page->Path());
             update();
             m_page->SelectPanel(target);
             m_page->SwapPhotos(target, source);
