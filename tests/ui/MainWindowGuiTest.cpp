@@ -564,6 +564,21 @@ TEST_F(MainWindowGuiTest, AnotherLayoutKeepsThePagePhotosAndTellsOfThoseLeftOver
     EXPECT_EQ(page->PhotoPaths(), (QStringList{listed[1], listed[0]}));
     EXPECT_FLOAT_EQ(page->Layout().PanelAt(0)->Brightness(), 7);
     EXPECT_EQ(window.StatusText(0), QStringLiteral("1 photo did not fit the new layout"));
+    // The page list's entry shows the photos in their new places at once:
+    // panel 0 has the colour the canvas gives it.
+    {
+        const QImage thumb = page->Thumbnail();
+        ASSERT_FALSE(thumb.isNull());
+        const QImage canvas = window.Canvas()->grab().toImage();
+        const auto centre = [&](const QRect &area) {
+            const FloatRect r = page->Layout().PanelAt(0)->PanelRect(
+                page->FrameSize(), page->PannelMargin(), area.width(), area.height());
+            return QPoint(area.left() + int(r.x + r.width / 2), area.top() + int(r.y + r.height / 2));
+        };
+        const QColor shown = canvas.pixelColor(centre(canvas.rect()));
+        EXPECT_NE(shown, QColor(Qt::white));
+        EXPECT_EQ(thumb.pixelColor(centre(FittedRect(thumb.rect(), page->PageSize()))), shown);
+    }
     // The photo left over stays in the list and on disk.
     EXPECT_EQ(window.PhotoList()->GetTexts(), listed);
     EXPECT_TRUE(QFileInfo::exists(listed[2]));
