@@ -507,4 +507,31 @@ TEST_F(UndoGuiTest, DeletedFilesComeBackWithUndoEvenAfterASaveAndGoForGoodWithTh
     EXPECT_FALSE(QFileInfo::exists(photo));
 }
 
+TEST_F(UndoGuiTest, PhotosComingInAreOneStepAndNothingIsUndoneMeanwhile)
+{
+    MakeAlbum();
+    if (HasFatalFailure())
+        return;
+    m_window->OnCommand(ID_ADD_PAGE);
+    const int pages = m_window->PageList()->GetCount();
+    QStringList sources;
+    for (int i = 0; i < 6; ++i)
+        sources << WriteTestPhoto(m_temp.path() + QStringLiteral("/more/p%1.png").arg(i), QSize(40, 30));
+    m_window->FileChoosers().photoFiles = [sources](QWidget *, const QString &) { return sources; };
+    m_window->OnCommand(ID_ADD_PHOTO);
+    ASSERT_TRUE(m_window->IsImporting());
+    m_window->OnCommand(ID_EDIT_UNDO);
+    EXPECT_EQ(m_window->PageList()->GetCount(), pages) << "an undo ran under the import";
+
+    ASSERT_EVENTUALLY_TRUE(!m_window->IsImporting());
+    ASSERT_EQ(m_window->PhotoList()->GetCount(), 10);
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Add Photos"));
+    m_window->OnCommand(ID_EDIT_UNDO);
+    Settle();
+    EXPECT_EQ(m_window->PhotoList()->GetCount(), 4);
+    m_window->OnCommand(ID_EDIT_REDO);
+    Settle();
+    EXPECT_EQ(m_window->PhotoList()->GetCount(), 10);
+}
+
 } // namespace

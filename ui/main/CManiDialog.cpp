@@ -741,7 +741,7 @@ void CManiDialog::UpdateEnabling()
         if (action->isEnabled() != can)
             action->setEnabled(can);
     };
-    const bool open = m_project && m_project->IsOpen() && m_history;
+    const bool open = m_project && m_project->IsOpen() && m_history && !IsImporting();
     showStep(ID_EDIT_UNDO, QStringLiteral("Undo"), open && m_history->CanUndo(),
              open ? m_history->Stack().undoText() : QString());
     showStep(ID_EDIT_REDO, QStringLiteral("Redo"), open && m_history->CanRedo(),

@@ -86,7 +86,9 @@ void CManiDialog::OnRotateRight()
 
 void CManiDialog::OnUndo()
 {
-    if (m_history && !m_busy.load() && m_history->CanUndo()) {
+    // Not while photos are still coming in: the import is a step of its
+    // own once it is done.
+    if (m_history && !m_busy.load() && !IsImporting() && m_history->CanUndo()) {
         m_history->Undo();
         AfterHistoryMove();
     }
@@ -94,7 +96,7 @@ void CManiDialog::OnUndo()
 
 void CManiDialog::OnRedo()
 {
-    if (m_history && !m_busy.load() && m_history->CanRedo()) {
+    if (m_history && !m_busy.load() && !IsImporting() && m_history->CanRedo()) {
         m_history->Redo();
         AfterHistoryMove();
     }
