@@ -3,7 +3,8 @@
 # arrow points down; pagora_check_layers() fails the configuration otherwise.
 # Every library the tree builds has a layer: a new one is placed here.
 set(PAGORA_LAYERS
-  "pagora_base pagora_resources pagora_browser_viewer orvane_payload" # 1: no library of ours below
+  "pagora_newfile"                                                    # 0: plain POSIX file writing
+  "pagora_base pagora_resources pagora_browser_viewer orvane_payload" # 1: nothing of ours below but newfile
   "pagora_files lumbric tessary_core"                                 # 2: files and zips, drawing, frame builder
   "pagora_app tessary ombrel"                                         # 3: configuration and project
   "pagora_page"                                                       # 4: pages and drawing them

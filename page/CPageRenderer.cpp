@@ -15,6 +15,7 @@
 #include "page/CPhotoPanel.h"
 #include "page/IPageOwner.h"
 #include "page/IWidgetCanvas.h"
+#include "publish/files/CNewFile.h"
 #include "publish/files/FileHelpers.h"
 #include "publish/files/PathHelpers.h"
 #include "ui/lumbric/CRenderEngine.h"
@@ -401,15 +402,16 @@ bool ExportPageInto(CPageItem &page, const QString &path, int format, CBitmapHol
         return false;
     CPageRenderer::RenderExport(page, bitmap.Image());
 
-    if (QFile::exists(path) && !QFile::remove(path))
+    if (!EnsureFolder(GetFolderOf(path)) || IsExistingFolder(path))
         return false;
-    if (!EnsureFolder(GetFolderOf(path)) || !CreateEmptyFile(path))
+    // The image is written under a fresh name of its own and renamed over
+    // the page's name once whole: a link placed there is replaced, never
+    // written through, and a half-written file never passes for a page.
+    CNewFile file(QFile::encodeName(path).toStdString());
+    if (!file.Open() || !file.Close())
         return false;
-    if (bitmap.SaveToFile(path, CPageRenderer::WrittenFormatOf(format)))
-        return true;
-    // A half-written or empty file is no page image.
-    QFile::remove(path);
-    return false;
+    const QString temporary = QFile::decodeName(QByteArray::fromStdString(file.TemporaryPath()));
+    return bitmap.SaveToFile(temporary, CPageRenderer::WrittenFormatOf(format)) && file.Commit();
 }
 
 } // namespace

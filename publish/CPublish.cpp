@@ -24,9 +24,39 @@ public:
     QByteArray bytes;
 };
 
+// The text without the characters XML 1.0 cannot hold (most C0 controls,
+// lone surrogates, U+FFFE and U+FFFF): written escaped or not, any of them
+// leaves a document no viewer reads.
+QByteArray XmlText(const QString &value)
+{
+    QString kept;
+    kept.reserve(value.size());
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value.at(i);
+        if (c.isHighSurrogate() && i + 1 < value.size() && value.at(i + 1).isLowSurrogate()) {
+            kept.append(c);
+            kept.append(value.at(++i));
+            continue;
+        }
+        const char16_t u = c.unicode();
+        const bool allowed = u == 0x9 || u == 0xA || u == 0xD
+                             || (u >= 0x20 && u <= 0xD7FF) || (u >= 0xE000 && u <= 0xFFFD);
+        if (allowed)
+            kept.append(c);
+    }
+    return kept.toUtf8();
+}
+
 void AddText(pugi::xml_node root, const char *name, const QString &value)
 {
-    root.append_child(name).text().set(value.toUtf8().constData());
+    root.append_child(name).text().set(XmlText(value).constData());
+}
+
+// The written document reads back as the viewer's settings.
+bool ReadsBack(const QByteArray &xml)
+{
+    pugi::xml_document doc;
+    return doc.load_buffer(xml.constData(), size_t(xml.size())) && doc.child("Tovak");
 }
 
 void AddNumber(pugi::xml_node root, const char *name, int value)
@@ -52,11 +82,21 @@ QString CPublish::OutputFolder() const
     return GetFolderOf(moviePath);
 }
 
+QString CPublish::MusicName() const
+{
+    // The music is copied beside setting.xml: its own name is where the
+    // viewers find it, and its folder on this machine is nobody's business.
+    QString music = backgroundSound;
+    while (music.endsWith(QLatin1Char('/')))
+        music.chop(1);
+    return GetFileNameOf(music);
+}
+
 QByteArray CPublish::SettingsXml() const
 {
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("Tovak");
-    root.append_attribute("information").set_value(information.toUtf8().constData());
+    root.append_attribute("information").set_value(XmlText(information).constData());
     AddNumber(root, "pagewidth", pageWidth);
     AddNumber(root, "pageheight", pageHeight);
     AddNumber(root, "pagecount", pageCount);
@@ -65,7 +105,7 @@ QByteArray CPublish::SettingsXml() const
     AddText(root, "logo", logo);
     AddText(root, "logourl", logoUrl);
     AddText(root, "flipsound", flipSound);
-    AddText(root, "bgsound", backgroundSound);
+    AddText(root, "bgsound", MusicName());
     AddNumber(root, "righttoleft", rightToLeft);
     AddNumber(root, "hidesew", hideSeam);
     AddNumber(root, "print", print);
@@ -113,18 +153,21 @@ bool CPublish::WriteSettings(int pageCount_, QSize pageSize, const QString &movi
 
     const QString outputFolder = OutputFolder();
     if (!backgroundSound.isEmpty() && IsExistingFile(backgroundSound)) {
-        // The viewer plays the copy next to setting.xml; a failed copy only
-        // leaves the book silent. Music chosen from this very folder is
-        // already in place.
+        // The viewer plays the copy next to setting.xml (the publish run
+        // checks that it was written). Music chosen from this very folder
+        // is already in place.
         const QString target = outputFolder + GetFileNameOf(backgroundSound);
         if (QFileInfo(target).absoluteFilePath() != QFileInfo(backgroundSound).absoluteFilePath())
             CopyFileTo(target, backgroundSound, true);
     }
 
-    QFile file(outputFolder + QStringLiteral("setting.xml"));
     const QByteArray xml = SettingsXml();
-    saved = file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-            && file.write(xml) == xml.size() && file.flush();
+    m_settingsError.clear();
+    if (!ReadsBack(xml))
+        m_settingsError = QStringLiteral("the viewer settings do not read back as XML");
+    else
+        WriteNewFile(outputFolder + QStringLiteral("setting.xml"), xml, &m_settingsError);
+    saved = m_settingsError.isEmpty();
     return saved;
 }
 

@@ -17,9 +17,10 @@ public:
     CPublish() = default;
 
     // Writes <folder of moviePath>setting.xml and copies the background music
-    // beside it. False (and nothing written) for no pages, an empty movie
-    // path or page folder, or a page folder that is not a folder; false also
-    // when setting.xml cannot be written. backColour is 0x00BBGGRR.
+    // beside it, both as new files. False (and nothing written) for no pages,
+    // an empty movie path or page folder, or a page folder that is not a
+    // folder; false also when setting.xml cannot be written or what would be
+    // written does not read back. backColour is 0x00BBGGRR.
     bool WriteSettings(int pageCount, QSize pageSize, const QString &moviePath,
                        quint32 backColour, const QString &pageFolder);
 
@@ -38,8 +39,14 @@ public:
     // Why the last MakeViewerFiles returned anything but 0; empty otherwise.
     QString LibraryError() const { return m_libraryError; }
 
-    // The viewer's document, as WriteSettings saves it.
+    // The viewer's document, as WriteSettings saves it. Characters XML 1.0
+    // cannot hold are left out of its texts.
     QByteArray SettingsXml() const;
+    // Why the last WriteSettings did not write setting.xml; empty otherwise.
+    QString SettingsError() const { return m_settingsError; }
+    // What bgsound names: the music's file name, as it is copied beside
+    // setting.xml.
+    QString MusicName() const;
 
     bool saved = false;
     int pageWidth = 0;
@@ -72,4 +79,5 @@ private:
 
     QString m_libraryPath;
     QString m_libraryError;
+    QString m_settingsError;
 };

@@ -1,15 +1,24 @@
 #include "publish/CPublishPipeline.h"
 
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QUuid>
 
 #include "app/CKestrineProject.h"
 #include "app/base/IUserPrompt.h"
+#include "page/CPageRenderer.h"
+#include "publish/COutputLock.h"
 #include "publish/CPublish.h"
 #include "publish/CPublishWorker.h"
 #include "publish/IPageExporter.h"
@@ -22,6 +31,52 @@
 namespace {
 
 const QString kPublishFailed = QStringLiteral("Publish failed!");
+
+// The files the viewer library writes beside setting.xml: the movie, its
+// page and the browser viewer.
+constexpr const char *kViewerFiles[] = {"main.swf", "index.html", "book.html",
+                                        "book.js",  "book.css",   "setting.js"};
+
+// Which file a name stands for, to tell a file this run wrote from one an
+// earlier run left: every output file is written as a new file and renamed
+// over its name, so a file written now is never the one that was there.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+};
+
+FileIdentity IdentityOf(const QString &path)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return {};
+    return {true, info.st_dev, info.st_ino};
+}
+
+// A regular file written since before was taken.
+bool WrittenSince(const QString &path, const FileIdentity &before)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    return !before.exists || info.st_dev != before.device || info.st_ino != before.inode;
+}
+
+// Staging folders and archives carry the id of the process that made them.
+const QString kStagingPrefix = QStringLiteral("pagora-publish-");
+
+QString WithoutTrailingSeparatorOf(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+bool IsProcessGone(qint64 pid)
+{
+    return pid > 0 && pid <= qint64(INT_MAX) && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
 
 } // namespace
 
@@ -36,23 +91,84 @@ CPublishPipeline::CPublishPipeline(const CKestrineProject &project, IPageExporte
 
 QString CPublishPipeline::NewStagingFolder(const QString &temp)
 {
+    const QString prefix = temp + kStagingPrefix + QString::number(::getpid()) + QLatin1Char('-');
     const QUuid uuid = QUuid::createUuid();
     if (!uuid.isNull())
-        return temp + uuid.toString(QUuid::WithoutBraces) + QLatin1Char('/');
+        return prefix + uuid.toString(QUuid::WithoutBraces) + QLatin1Char('/');
     const qint64 tick = QDateTime::currentMSecsSinceEpoch() % 1024;
-    return temp + QStringLiteral("filp-x-y-z-temp-%1/").arg(tick);
+    return prefix + QStringLiteral("filp-x-y-z-temp-%1/").arg(tick);
 }
 
 QString CPublishPipeline::NewTemporaryArchive(const QString &temp)
 {
     // mkstemps makes the name unique and the file ours (0600, never an
     // existing file or link).
-    QByteArray pattern = QFile::encodeName(temp) + "fliXXXXXX.tmp";
+    QByteArray pattern = QFile::encodeName(temp) + "fli" + QByteArray::number(::getpid())
+                         + "-XXXXXX.tmp";
     const int fd = mkstemps(pattern.data(), 4);
     if (fd < 0)
         return QString();
     ::close(fd);
     return QFile::decodeName(pattern);
+}
+
+void CPublishPipeline::RemoveAbandonedTemporaries(const QString &temp, int minimumAgeSeconds)
+{
+    // Only what a run of ours left: our names, our user's, made by a process
+    // that is gone, and old enough not to be one just starting in another
+    // process namespace. Links are never followed.
+    static const QRegularExpression staging(QStringLiteral("^pagora-publish-(\\d+)-.+$"));
+    static const QRegularExpression archive(QStringLiteral("^fli(\\d+)-[A-Za-z0-9]{6}\\.tmp$"));
+    const QDir dir(temp);
+    const qint64 now = qint64(std::time(nullptr));
+    const QStringList names = dir.entryList(QDir::Dirs | QDir::Files | QDir::Hidden | QDir::System
+                                            | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch isStaging = staging.match(name);
+        const QRegularExpressionMatch isArchive = archive.match(name);
+        const QRegularExpressionMatch &match = isStaging.hasMatch() ? isStaging : isArchive;
+        if (!match.hasMatch())
+            continue;
+        const QString path = dir.filePath(name);
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || info.st_uid != ::geteuid())
+            continue;
+        const bool kindMatches = isStaging.hasMatch() ? S_ISDIR(info.st_mode) : S_ISREG(info.st_mode);
+        if (!kindMatches || now - qint64(info.st_mtime) < minimumAgeSeconds
+            || !IsProcessGone(match.captured(1).toLongLong()))
+            continue;
+        if (isStaging.hasMatch())
+            DeleteFolderTree(path);
+        else
+            QFile::remove(path);
+    }
+}
+
+void CPublishPipeline::RemoveStalePages(const QString &images, int pageCount, int format)
+{
+    // Only names this program gives page images, only files and links (a
+    // link goes, never what it points at), only in this very folder.
+    if (IsSymbolicLink(WithoutTrailingSeparatorOf(images)))
+        return;
+    static const QRegularExpression page(
+        QStringLiteral("^([1-9][0-9]{0,8})(\\.(bmp|gif|jpg|png|tif|tga))$"));
+    const QString written = CPageRenderer::ExtensionOf(format);
+    QString folder = images;
+    EnsureTrailingSeparator(folder);
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System
+                                                     | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = page.match(name);
+        if (!match.hasMatch())
+            continue;
+        if (match.captured(2) == written && match.captured(1).toInt() <= pageCount)
+            continue;
+        const QString path = folder + name;
+        struct stat info {};
+        if (::lstat(QFile::encodeName(path).constData(), &info) == 0
+            && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)))
+            ::unlink(QFile::encodeName(path).constData());
+    }
 }
 
 PublishOutcome CPublishPipeline::Publish(const PublishSettings &settings)
@@ -68,6 +184,29 @@ PublishOutcome CPublishPipeline::Publish(const PublishSettings &settings)
         outcome.error = QStringLiteral("no publish location is set");
         ShowMessage(kPublishFailed);
         return outcome;
+    }
+
+    // One run at a time writes into an output folder; the folder is made
+    // first, as the run would make it anyway, so that it can be locked.
+    EnsureFolder(location);
+    COutputLock lock;
+    if (!lock.TryLock(location)) {
+        outcome.error = lock.ErrorString();
+        ShowMessage(kPublishFailed + QLatin1Char('\n') + outcome.error);
+        return outcome;
+    }
+
+    // Folders of the output that are links would have the pages written
+    // wherever they point.
+    if (settings.type != PublishType::Exe) {
+        const QString out = location + QLatin1String(settings.type == PublishType::Html ? "HTML" : "Plain");
+        for (const QString &path : {out, out + QStringLiteral("/Images")}) {
+            if (IsSymbolicLink(path)) {
+                outcome.error = QStringLiteral("%1 is a link; publishing does not write through it").arg(path);
+                ShowMessage(kPublishFailed + QLatin1Char('\n') + outcome.error);
+                return outcome;
+            }
+        }
     }
 
     switch (settings.type) {
@@ -110,6 +249,10 @@ bool CPublishPipeline::RenderTo(const QString &folder, const PublishSettings &se
                             .arg(failedPages)
                             .arg(pages)
                             .arg(folder);
+    // An earlier, longer book or one in another format leaves no pages
+    // behind that this one does not have.
+    if (outcome.rendered && pages > 0)
+        RemoveStalePages(folder + QStringLiteral("Images"), pages, PageFormatOf(settings));
     return outcome.rendered;
 }
 
@@ -129,12 +272,29 @@ int CPublishPipeline::WriteViewerFiles(const QString &folder, const PublishSetti
     if (!m_libraryPath.isEmpty())
         publish.SetLibraryPath(m_libraryPath);
 
+    // What stands at every name of the output now, to know afterwards that
+    // this run wrote each (an earlier run's files prove nothing).
+    QStringList expected;
+    for (const char *name : kViewerFiles)
+        expected.append(folder + QLatin1String(name));
+    if (IsExistingFile(settings.backgroundSound)) {
+        const QString music = folder + publish.MusicName();
+        if (QFileInfo(music).absoluteFilePath() != QFileInfo(settings.backgroundSound).absoluteFilePath())
+            expected.append(music);
+    }
+    QList<FileIdentity> before;
+    for (const QString &path : expected)
+        before.append(IdentityOf(path));
+
     const QSize pageSize(m_project.PageWidth(), m_project.PageHeight());
     if (!publish.WriteSettings(m_pages.PageCount(), pageSize, folder + QStringLiteral("main.swf"),
                                ToViewerColour(settings.backColour),
                                folder + QStringLiteral("Images"))) {
-        if (error.isEmpty())
+        if (error.isEmpty()) {
             error = QStringLiteral("setting.xml could not be written to %1").arg(folder);
+            if (!publish.SettingsError().isEmpty())
+                error += QStringLiteral(": ") + publish.SettingsError();
+        }
         return -2;
     }
     if (publish.MakeViewerFiles() == -1) {
@@ -142,14 +302,13 @@ int CPublishPipeline::WriteViewerFiles(const QString &folder, const PublishSetti
             error = publish.LibraryError();
         return -1;
     }
-    // The library has already told the user about a page it could not write;
-    // what matters here is that the book can be opened.
-    for (const char *name : {"index.html", "book.html"}) {
-        if (!IsExistingFile(folder + QLatin1String(name))) {
+    // The library has already told the user about a file it could not
+    // write; any file of the book missing makes the run a failed one.
+    for (qsizetype i = 0; i < expected.size(); ++i) {
+        if (!WrittenSince(expected[i], before[i])) {
             if (error.isEmpty())
-                error = QStringLiteral("the viewer library did not write %1%2")
-                            .arg(folder, QLatin1String(name));
-            return 0;
+                error = QStringLiteral("%1 could not be written").arg(expected[i]);
+            return -3;
         }
     }
     return 0;
@@ -170,8 +329,9 @@ void CPublishPipeline::PublishHtml(const QString &location, const PublishSetting
         // A library that could not be called reports nothing itself: without
         // this the user would be left with images and no book.
         ShowMessage(kPublishFailed + QLatin1Char('\n') + outcome.error);
-    else if (!pagesError.isEmpty())
-        ShowMessage(kPublishFailed + QLatin1Char('\n') + pagesError);
+    else if (!pagesError.isEmpty() || result == -3)
+        // Pages or files of the book missing.
+        ShowMessage(kPublishFailed + QLatin1Char('\n') + outcome.error);
     outcome.product = out + QStringLiteral("book.html");
     outcome.complete = result == 0 && outcome.error.isEmpty();
     // The modern viewer opens in any browser; index.html stays for the old one.
@@ -186,6 +346,7 @@ void CPublishPipeline::PublishExe(const QString &location, const PublishSettings
 {
     QString temp = m_tempFolder.isEmpty() ? QDir::tempPath() : m_tempFolder;
     EnsureTrailingSeparator(temp);
+    RemoveAbandonedTemporaries(temp);
     const QString archive = NewTemporaryArchive(temp);
     const QString staging = NewStagingFolder(temp);
     DeleteFolderTree(staging);

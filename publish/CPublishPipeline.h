@@ -14,7 +14,12 @@
 // when the settings name none) and never changes it.
 // An EXE publish assembles the book in a staging folder in the temporary
 // folder and packs it through a temporary archive; both are removed whatever
-// happens.
+// happens, and what a killed run left is removed by a later one.
+//
+// A run holds its output folder (COutputLock): a second run on the same
+// folder at the same time is refused. Every output file is written as a
+// new file (CNewFile), so links placed in the output are replaced, never
+// written through, and a file this run did not write is a failed publish.
 //
 // The window drives it with its progress dialog and the desktop opener; the
 // command line with a progress line on the terminal. Nothing here opens a
@@ -51,9 +56,18 @@ public:
     void SetTempFolder(const QString &folder) { m_tempFolder = folder; }
 
     // The name of the staging folder and its archive, in temp (which ends
-    // with '/'). The archive file is created empty; empty on failure.
+    // with '/'), each carrying this process's id. The archive file is
+    // created empty; empty on failure.
     static QString NewStagingFolder(const QString &temp);
     static QString NewTemporaryArchive(const QString &temp);
+    // Removes the staging folders and archives in temp that a run killed
+    // midway left: of this user, made by a process that has ended, and not
+    // changed for minimumAgeSeconds.
+    static void RemoveAbandonedTemporaries(const QString &temp, int minimumAgeSeconds = 300);
+    // Removes from the images folder the page images (n.<ext> of the formats
+    // a page is written in) that a book of pageCount pages in format has
+    // not: higher numbers, other formats. Never follows a link.
+    static void RemoveStalePages(const QString &images, int pageCount, int format);
 
 private:
     // Renders every page below folder in the run's page format.
@@ -62,7 +76,8 @@ private:
     // disk), or empty when every page was written.
     QString PagesNotWritten(const PublishOutcome &outcome) const;
     // Writes setting.xml and the viewer files into folder; 0 on success, -1
-    // when the library could not be called, -2 when setting.xml failed.
+    // when the library could not be called, -2 when setting.xml failed, -3
+    // when a file of the viewer or the music was not written by this call.
     int WriteViewerFiles(const QString &folder, const PublishSettings &settings,
                          QString &error);
     void PublishHtml(const QString &location, const PublishSettings &settings,

@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "publish/CMappedImage.h"
+#include "publish/files/CNewFile.h"
 #include "publish/files/FileHelpers.h"
 #include "publish/files/PathHelpers.h"
 #include "publish/files/ZipArchive.h"
@@ -14,16 +15,6 @@
 namespace {
 
 constexpr qint64 kCopyChunk = 4096;
-
-// Writes the viewer's bytes as a new file; false when anything is short.
-bool WriteViewer(const QString &path, QByteArrayView viewer)
-{
-    std::unique_ptr<QFile> file = CreateFileForWriting(path);
-    if (!file)
-        return false;
-    const bool written = file->write(viewer.data(), viewer.size()) == viewer.size();
-    return file->flush() && written;
-}
 
 // Header and archive into the section's raw data at view + offset; the view
 // must reach to the end of the section.
@@ -78,9 +69,16 @@ bool PackExe(const QString &staging, const QString &archivePath, const QString &
         return false;
     QString folder = location;
     EnsureTrailingSeparator(folder);
-    const QString exePath = folder + QStringLiteral("Orvane.exe");
-    if (!WriteViewer(exePath, viewer))
+    if (!EnsureFolder(folder))
         return false;
+    // The viewer is made under a fresh name beside Orvane.exe and renamed
+    // over it once whole: a link placed there is replaced, never written
+    // through, and a run that fails leaves the last good viewer.
+    CNewFile exe(QFile::encodeName(folder + QStringLiteral("Orvane.exe")).toStdString());
+    if (!exe.Open() || !exe.Write(std::string_view(viewer.data(), size_t(viewer.size())))
+        || !exe.Close())
+        return false;
+    const QString exePath = QFile::decodeName(QByteArray::fromStdString(exe.TemporaryPath()));
 
     CMappedImage image;
     if (!image.MapImage(exePath) || !image.AddPayloadSection(length + kPayloadHeaderSize))
@@ -95,5 +93,8 @@ bool PackExe(const QString &staging, const QString &archivePath, const QString &
     const quint64 end = quint64(section->pointerToRawData) + section->sizeOfRawData;
     if (section->sizeOfRawData < length + kPayloadHeaderSize || end > quint64(image.Size()))
         return false;
-    return WritePayload(image.View() + section->pointerToRawData, section->sizeOfRawData, archive, length);
+    if (!WritePayload(image.View() + section->pointerToRawData, section->sizeOfRawData, archive, length))
+        return false;
+    image.UnmapImage();
+    return exe.Commit();
 }

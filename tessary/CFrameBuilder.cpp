@@ -3,26 +3,13 @@
 #include <dlfcn.h>
 
 #include <cstdio>
-#include <memory>
 
+#include "publish/files/CNewFile.h"
 #include "tessary/TessaryHost.h"
 
 namespace {
 
 constexpr char kCaption[] = "Tessary.dll";
-
-struct FileCloser {
-    void operator()(FILE *file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<FILE, FileCloser>;
-
-// Closes the file and tells whether everything written reached it.
-bool CloseChecked(FilePtr file)
-{
-    FILE *raw = file.release();
-    const bool hadError = std::ferror(raw) != 0;
-    return std::fclose(raw) == 0 && !hadError;
-}
 
 std::string HexColour(uint32_t colour)
 {
@@ -84,16 +71,17 @@ int CFrameBuilder::WriteMovie(const char *path, int movieId) const
     PathParts parts;
     if (!path || !SplitPath(path, &parts))
         return -1;
-    FilePtr file(std::fopen((parts.folder + "/main.swf").c_str(), "wb+"));
-    if (!file)
-        return -1;
+    // A new file every time: a link placed at main.swf is replaced, never
+    // written through, and a disk that fills up leaves no stump.
+    const std::string target = parts.folder + "/main.swf";
     const TessaryResource *movie = m_lookup ? m_lookup("SWF", movieId) : nullptr;
-    if (!movie || (movie->size == 0 && !movie->data))
-        return -1; // the empty main.swf stays, as a failed copy leaves it
-    bool written = movie->size == 0 || std::fwrite(movie->data, 1, movie->size, file.get()) == movie->size;
-    // A disk that fills up must not pass for a written movie.
-    written = CloseChecked(std::move(file)) && written;
-    return written ? 0 : -1;
+    if (!movie || (movie->size == 0 && !movie->data)) {
+        // An empty main.swf stays, as a failed copy leaves it.
+        CNewFile::WriteAll(target, std::string_view(), nullptr);
+        return -1;
+    }
+    const std::string_view bytes(reinterpret_cast<const char *>(movie->data), movie->size);
+    return CNewFile::WriteAll(target, bytes, nullptr) ? 0 : -1;
 }
 
 int CFrameBuilder::WritePage(const char *path, uint32_t colour) const
@@ -107,10 +95,6 @@ int CFrameBuilder::WritePage(const char *path, uint32_t colour) const
     if (!html || (html->size == 0 && !html->data))
         return kTemplateMissing;
     const std::string text(reinterpret_cast<const char *>(html->data), html->size);
-
-    FilePtr file(std::fopen((parts.folder + "/index.html").c_str(), "wb"));
-    if (!file)
-        return kPageNotWritable;
 
     // Lines are separated by CR LF; every line written, the last included,
     // ends with CR LF.
@@ -126,8 +110,8 @@ int CFrameBuilder::WritePage(const char *path, uint32_t colour) const
             break;
         start = end + 2;
     }
-    const bool written = std::fwrite(page.data(), 1, page.size(), file.get()) == page.size();
-    return CloseChecked(std::move(file)) && written ? kPageWritten : kPageNotWritable;
+    return CNewFile::WriteAll(parts.folder + "/index.html", page, nullptr) ? kPageWritten
+                                                                          : kPageNotWritable;
 }
 
 int CFrameBuilder::Build(const char *path, uint32_t colour, int movieId) const

@@ -1,9 +1,11 @@
 #include "publish/files/FileHelpers.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "publish/files/CNewFile.h"
 #include "publish/files/PathHelpers.h"
 
 namespace {
@@ -82,33 +84,45 @@ bool CopyFileTo(const QString &target, const QString &source, bool overwrite)
 {
     if (!EnsureFolderOf(target))
         return false;
-    if (!overwrite)
-        return QFile::copy(source, target);
-
-    // Write the copy beside the target and rename it over, so a failed copy
-    // never costs the old target.
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly) || IsExistingFolder(target))
         return false;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!overwrite && (QFileInfo::exists(target) || IsSymbolicLink(target)))
+        return false;
+    CNewFile out(QFile::encodeName(target).toStdString());
+    if (!out.Open())
         return false;
     char buffer[64 * 1024];
     for (;;) {
         const qint64 got = in.read(buffer, sizeof buffer);
-        if (got < 0) {
-            out.cancelWriting();
+        if (got < 0)
             return false;
-        }
         if (got == 0)
             break;
-        if (out.write(buffer, got) != got) {
-            out.cancelWriting();
+        if (!out.Write(std::string_view(buffer, size_t(got))))
             return false;
-        }
     }
-    out.setPermissions(in.permissions());
-    return out.commit();
+    struct stat info {};
+    if (::fstat(in.handle(), &info) == 0)
+        ::fchmod(out.Descriptor(), info.st_mode & 0777);
+    return out.Commit(overwrite);
+}
+
+bool WriteNewFile(const QString &path, const QByteArray &bytes, QString *error)
+{
+    std::string reason;
+    const bool written = CNewFile::WriteAll(QFile::encodeName(path).toStdString(),
+                                            std::string_view(bytes.constData(), size_t(bytes.size())),
+                                            &reason);
+    if (!written && error)
+        *error = QString::fromStdString(reason);
+    return written;
+}
+
+bool IsSymbolicLink(const QString &path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 bool IsFolderEmpty(const QString &path)

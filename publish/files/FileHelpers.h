@@ -27,10 +27,20 @@ bool CreateEmptyFile(const QString &path);
 // and returns it open for reading and writing; nullptr on failure.
 std::unique_ptr<QFile> CreateFileForWriting(const QString &path);
 
-// Copies source to target, creating the target's folder chain first. Without
-// overwrite an existing target makes it fail; with overwrite the old target
-// is replaced only once the copy is complete.
+// Copies source to target, creating the target's folder chain first. The
+// copy is written as a new file (CNewFile): a link at the target is never
+// written through. Without overwrite an existing target (a link included)
+// makes it fail; with overwrite the old target is replaced only once the
+// copy is complete.
 bool CopyFileTo(const QString &target, const QString &source, bool overwrite);
+
+// Writes bytes as a new file at path (CNewFile) in an existing folder; the
+// old file, or a link of that name, is replaced only once all is written.
+// False with the reason in *error otherwise.
+bool WriteNewFile(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// The path itself is a symbolic link (dangling or not).
+bool IsSymbolicLink(const QString &path);
 
 // True when the path is not a folder, cannot be listed, or holds nothing.
 bool IsFolderEmpty(const QString &path);

@@ -119,7 +119,8 @@ TEST_F(PublishCommandTest, SettingsFromTheCommandLineReachTheBook)
     EXPECT_TRUE(xml.contains("<logo>Summer &amp; Sea</logo>")) << xml.constData();
     EXPECT_TRUE(xml.contains("<pagewidth>400</pagewidth>"));
     EXPECT_TRUE(xml.contains("<pagecount>2</pagecount>"));
-    EXPECT_TRUE(xml.contains("<bgsound>" + music.fileName().toUtf8() + "</bgsound>"));
+    // The copy beside the book, by its own name.
+    EXPECT_TRUE(xml.contains("<bgsound>song.mp3</bgsound>")) << xml.constData();
     EXPECT_TRUE(QFile::exists(html + QStringLiteral("song.mp3")));
     QFile index(html + QStringLiteral("index.html"));
     ASSERT_TRUE(index.open(QIODevice::ReadOnly));

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "app/base/CRecordingPrompt.h"
@@ -95,11 +96,18 @@ TEST_F(PackExeTest, PayloadIsTagLengthArchiveAndZeros)
     EXPECT_TRUE(payload.mid(16 + n) == QByteArray(payload.size() - 16 - n, '\0'));
 }
 
-TEST_F(PackExeTest, ViewerThatIsNoWindowsProgramStaysWithoutPayload)
+TEST_F(PackExeTest, ViewerThatIsNoWindowsProgramLeavesTheEarlierExecutable)
 {
+    // The viewer is made beside Orvane.exe and only a whole one replaces it.
+    QDir().mkpath(QFileInfo(Exe()).absolutePath());
+    QFile earlier(Exe());
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly) && earlier.write("MZ an earlier book") == 18);
+    earlier.close();
     const QByteArray viewer("#!/bin/sh\necho not a viewer\n");
     EXPECT_FALSE(PackExe(m_staging, m_archive, m_location, viewer));
-    EXPECT_TRUE(Read(Exe()) == viewer);
+    EXPECT_TRUE(Read(Exe()) == QByteArray("MZ an earlier book"));
+    EXPECT_EQ(QDir(QFileInfo(Exe()).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Orvane.exe")});
 }
 
 TEST_F(PackExeTest, StagingFolderThatCannotBePackedMakesNoExecutable)

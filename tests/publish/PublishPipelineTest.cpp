@@ -17,6 +17,7 @@
 
 #include "app/CKestrineProject.h"
 #include "app/base/CRecordingPrompt.h"
+#include "page/CPageRenderer.h"
 #include "publish/CPublishPipeline.h"
 #include "publish/IPageExporter.h"
 #include "publish/IResultOpener.h"
@@ -36,9 +37,9 @@ public:
             exportHook(index);
         locations.append(output.folder);
         formats.append(output.format);
-        const char *ext = output.format == 4 ? ".png" : ".jpg";
-        const QString path = output.folder + QStringLiteral("Images/")
-                             + QString::number(index + 1) + QLatin1String(ext);
+        // Named as the renderer names them: a run keeps only the pages of
+        // its own format.
+        const QString path = CPageRenderer::PageImagePath(output.folder, index + 1, output.format);
         QDir().mkpath(QFileInfo(path).absolutePath());
         QFile file(path);
         return file.open(QIODevice::WriteOnly) && file.write("page") == 4;
@@ -229,7 +230,7 @@ TEST_F(PublishPipelineTest, CancelAfterTheFirstPageWritesNothingMoreAndSaysSo)
     const Case cases[] = {
         {PublishType::Html, QStringLiteral("HTML/Images/1.jpg")},
         {PublishType::Exe, QString()},
-        {PublishType::Plain, QStringLiteral("Plain/Images/1.jpg")},
+        {PublishType::Plain, QStringLiteral("Plain/Images/1.bmp")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(int(c.type));
@@ -292,7 +293,7 @@ TEST_F(PublishPipelineTest, LocationWithoutTrailingSeparatorStillGetsItsSubfolde
     settings.autoOpen = false;
     const PublishOutcome outcome = Publish(PublishType::Plain, 1);
     EXPECT_TRUE(outcome.complete) << qPrintable(outcome.error);
-    EXPECT_TRUE(QFile::exists(albums.path() + QStringLiteral("/Out/Plain/Images/1.jpg")));
+    EXPECT_TRUE(QFile::exists(albums.path() + QStringLiteral("/Out/Plain/Images/1.bmp")));
     EXPECT_EQ(pages->locations, QStringList{albums.path() + QStringLiteral("/Out/Plain/")});
     ExpectProjectUnchanged();
 }

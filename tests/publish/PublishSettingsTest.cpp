@@ -105,8 +105,10 @@ TEST_F(PublishSettingsTest, MusicIsCopiedBesideTheSettingsUnderItsOwnName)
     publish.backgroundSound = song;
     ASSERT_TRUE(Write(publish));
     EXPECT_EQ(ReadAll(out + QStringLiteral("a.mp3")), QByteArray("ID3 new"));
-    EXPECT_TRUE(ReadAll(out + QStringLiteral("setting.xml"))
-                    .contains("<bgsound>" + song.toUtf8() + "</bgsound>"));
+    // Named relative to the book: where the music came from stays here.
+    const QByteArray xml = ReadAll(out + QStringLiteral("setting.xml"));
+    EXPECT_TRUE(xml.contains("<bgsound>a.mp3</bgsound>")) << xml.constData();
+    EXPECT_FALSE(xml.contains(temp.path().toUtf8())) << xml.constData();
 }
 
 TEST_F(PublishSettingsTest, MusicThatIsNoFileIsNamedButNotCopied)
@@ -119,7 +121,7 @@ TEST_F(PublishSettingsTest, MusicThatIsNoFileIsNamedButNotCopied)
         publish.backgroundSound = music;
         ASSERT_TRUE(Write(publish));
         EXPECT_TRUE(ReadAll(out + QStringLiteral("setting.xml"))
-                        .contains("<bgsound>" + music.toUtf8() + "</bgsound>"));
+                        .contains("<bgsound>" + QFileInfo(music).fileName().toUtf8() + "</bgsound>"));
         EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{QStringLiteral("setting.xml")});
     }
 }

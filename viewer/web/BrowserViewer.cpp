@@ -7,6 +7,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "publish/files/CNewFile.h"
+
 namespace fs = std::filesystem;
 
 // Filled in by the build from viewer/web (BrowserViewerFiles.cpp, generated).
@@ -24,35 +26,12 @@ void SetError(std::string *error, std::string text)
         *error = std::move(text);
 }
 
-// Writes through a neighbouring temporary file and a rename, so a failed
-// write never leaves a half file where a good one was.
+// Written as a new file (CNewFile): a failed write never leaves a half file
+// where a good one was, and a link placed at the name is replaced rather
+// than written through.
 bool WriteWholeFile(const fs::path &path, std::string_view bytes, std::string *error)
 {
-    fs::path temporary = path;
-    temporary += ".part";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) {
-            SetError(error, "Cannot create " + temporary.string());
-            return false;
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::error_code ignored;
-            fs::remove(temporary, ignored);
-            SetError(error, "Cannot write " + temporary.string());
-            return false;
-        }
-    }
-    std::error_code ec;
-    fs::rename(temporary, path, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        SetError(error, "Cannot replace " + path.string());
-        return false;
-    }
-    return true;
+    return CNewFile::WriteAll(path.string(), bytes, error);
 }
 
 bool ReadWholeFile(const fs::path &path, std::uintmax_t limit, std::string *text, std::string *error)

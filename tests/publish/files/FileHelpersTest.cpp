@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include "publish/files/FileHelpers.h"
@@ -90,6 +91,39 @@ TEST_F(FileHelpers, CopyFileTo)
     // A missing source costs nothing, with or without overwrite.
     EXPECT_FALSE(CopyFileTo(Path("x/y/z/dst.jpg"), Path("missing.jpg"), true));
     EXPECT_EQ(ReadFile(Path("x/y/z/dst.jpg")), "changed");
+}
+
+// A link placed at a target is replaced by the copy or the new file, never
+// written through; what cannot be written leaves the old entry and no
+// half-written file beside it.
+TEST_F(FileHelpers, CopiesAndNewFilesReplaceLinksAndNeverWriteThroughThem)
+{
+    WriteFile(Path("src.jpg"), "photo");
+    WriteFile(Path("outside/victim.txt"), "victim");
+    QDir().mkpath(Path("out"));
+    ASSERT_TRUE(QFile::link(Path("outside/victim.txt"), Path("out/copy.jpg")));
+    ASSERT_TRUE(QFile::link(Path("outside/victim.txt"), Path("out/new.txt")));
+    ASSERT_TRUE(QFile::link(Path("outside/absent.txt"), Path("out/dangling.jpg")));
+
+    EXPECT_TRUE(CopyFileTo(Path("out/copy.jpg"), Path("src.jpg"), true));
+    EXPECT_FALSE(QFileInfo(Path("out/copy.jpg")).isSymLink());
+    EXPECT_EQ(ReadFile(Path("out/copy.jpg")), "photo");
+    EXPECT_TRUE(WriteNewFile(Path("out/new.txt"), "new"));
+    EXPECT_FALSE(QFileInfo(Path("out/new.txt")).isSymLink());
+    EXPECT_EQ(ReadFile(Path("out/new.txt")), "new");
+    // Without overwrite even a dangling link is an existing target.
+    EXPECT_FALSE(CopyFileTo(Path("out/dangling.jpg"), Path("src.jpg"), false));
+    EXPECT_FALSE(QFile::exists(Path("outside/absent.txt")));
+    EXPECT_EQ(ReadFile(Path("outside/victim.txt")), "victim");
+
+    QDir().mkpath(Path("out/folder.txt"));
+    QString error;
+    EXPECT_FALSE(WriteNewFile(Path("out/folder.txt"), "new", &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("folder.txt"))) << qPrintable(error);
+    EXPECT_FALSE(WriteNewFile(Path("missing/new.txt"), "new"));
+    EXPECT_TRUE(QFileInfo(Path("out/folder.txt")).isDir());
+    EXPECT_EQ(QDir(Path("out")).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{"copy.jpg", "dangling.jpg", "folder.txt", "new.txt"}));
 }
 
 TEST_F(FileHelpers, CollectMatchingFiles)
