@@ -260,3 +260,27 @@ TEST_F(UnwritableFolder, PagesThatCannotBeWrittenAreReportedWhenTheRestGoesThrou
         EXPECT_TRUE(QDir(images).isEmpty());
     }
 }
+
+// A page snapshot is written on every save and every change of page; one
+// that finds no room leaves the earlier snapshot as it was.
+TEST_P(FullFolder, ASnapshotThatCannotBeWrittenLeavesTheEarlierOne)
+{
+    CFullFolder full(GetParam());
+    if (!full.Unavailable().empty())
+        GTEST_SKIP() << full.Unavailable();
+    const QString path = full.Path() + QStringLiteral("1000.pag");
+    QImage earlier(64, 48, QImage::Format_RGB32);
+    earlier.fill(qRgb(200, 0, 0));
+    ASSERT_TRUE(CBitmapHolder::WriteImage(earlier, path, CBitmapHolder::kBmp));
+    const QByteArray before = ReadFile(path);
+
+    QImage later(320, 240, QImage::Format_RGB32);
+    later.fill(qRgb(0, 0, 200));
+    full.Fill();
+    const bool written = CBitmapHolder::WriteImage(later, path, CBitmapHolder::kBmp);
+    full.Drain();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(QDir(full.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("1000.pag")})
+        << "a half-written file was left behind";
+}
