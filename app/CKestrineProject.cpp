@@ -258,7 +258,14 @@ bool CKestrineProject::Save(const IPhotoList *photos, IPageList *pages)
     QSaveFile out(m_projectFile);
     if (!out.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("cannot write %1: %2").arg(m_projectFile, out.errorString()));
-    if (out.write(bytes) != bytes.size() || !out.commit())
+    // The flush is checked first: the commit does not see an error of the
+    // last, buffered bytes (a full disk) and would put a stump in place.
+    if (out.write(bytes) != bytes.size() || !out.flush() || out.error() != QFileDevice::NoError) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        return fail(QStringLiteral("cannot write %1: %2").arg(m_projectFile, reason));
+    }
+    if (!out.commit())
         return fail(QStringLiteral("cannot write %1: %2").arg(m_projectFile, out.errorString()));
     m_errorString.clear();
     return true;

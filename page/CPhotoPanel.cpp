@@ -74,8 +74,15 @@ QByteArray TurnJpegLosslessly(const QString &path, bool clockwise)
 
 bool WriteBytes(const QByteArray &bytes, const QString &path)
 {
+    // The flush is checked: the commit does not see an error of buffered
+    // bytes (a full disk).
     QSaveFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.commit();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
+        || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 // Writes turned over path in format (as read from the file): through a
@@ -114,7 +121,8 @@ bool WriteTurned(const QImage &turned, const QString &source, const QString &pat
     QImageWriter writer(&file, format);
     if (format == "jpeg")
         writer.setQuality(95);
-    if (!writer.write(format == "jpeg" ? turned.convertToFormat(QImage::Format_RGB888) : turned)) {
+    if (!writer.write(format == "jpeg" ? turned.convertToFormat(QImage::Format_RGB888) : turned)
+        || !file.flush() || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;
     }

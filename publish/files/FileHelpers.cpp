@@ -117,6 +117,11 @@ bool CopyFileTo(const QString &target, const QString &source, bool overwrite)
             return false;
         }
     }
+    // The commit does not see an error of the last, buffered bytes.
+    if (!out.flush() || out.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return false;
+    }
     out.setPermissions(in.permissions());
     return out.commit();
 }

@@ -137,31 +137,36 @@ void PrintTo(CFullFolder::Kind kind, std::ostream *out)
 
 TEST_P(FullFolder, SaveOnAFullDiskFailsKeepsTheFileAndSucceedsOnceThereIsRoom)
 {
-    CFullFolder full(GetParam());
-    if (!full.Unavailable().empty())
-        GTEST_SKIP() << full.Unavailable();
-    const QString file = WriteAlbum(full.Path(), QStringLiteral("Trip"), 12, 4);
-    Album album(file);
-    ASSERT_TRUE(album.ok);
-    ASSERT_TRUE(album.project.Save(&album.photos, &album.pages));
-    const QByteArray saved = ReadFile(file);
-    const auto before = ProjectContent(album.project.ProjectFolder());
+    // A small project file is written in one buffered piece, a large one
+    // in several.
+    for (const int pageCount : {1, 12}) {
+        SCOPED_TRACE(pageCount);
+        CFullFolder full(GetParam());
+        if (!full.Unavailable().empty())
+            GTEST_SKIP() << full.Unavailable();
+        const QString file = WriteAlbum(full.Path(), QStringLiteral("Trip"), pageCount, 4);
+        Album album(file);
+        ASSERT_TRUE(album.ok);
+        ASSERT_TRUE(album.project.Save(&album.photos, &album.pages));
+        const QByteArray saved = ReadFile(file);
+        const auto before = ProjectContent(album.project.ProjectFolder());
 
-    album.photos.paths.removeLast();
-    album.project.SetModified();
-    full.Fill();
-    EXPECT_FALSE(album.project.Save(&album.photos, &album.pages));
-    full.Drain();
-    EXPECT_FALSE(album.project.ErrorString().isEmpty());
-    EXPECT_TRUE(album.project.IsModified());
-    EXPECT_EQ(ReadFile(file), saved);
-    EXPECT_EQ(ProjectContent(album.project.ProjectFolder()), before) << "a half-written file was left behind";
+        album.photos.paths.removeLast();
+        album.project.SetModified();
+        full.Fill();
+        EXPECT_FALSE(album.project.Save(&album.photos, &album.pages));
+        full.Drain();
+        EXPECT_FALSE(album.project.ErrorString().isEmpty());
+        EXPECT_TRUE(album.project.IsModified());
+        EXPECT_EQ(ReadFile(file), saved);
+        EXPECT_EQ(ProjectContent(album.project.ProjectFolder()), before) << "a half-written file was left behind";
 
-    ASSERT_TRUE(album.project.Save(&album.photos, &album.pages)) << qPrintable(album.project.ErrorString());
-    Album reopened(file);
-    ASSERT_TRUE(reopened.ok);
-    EXPECT_EQ(reopened.photos.PhotoCount(), 3);
-    EXPECT_EQ(reopened.pages.Count(), 12);
+        ASSERT_TRUE(album.project.Save(&album.photos, &album.pages)) << qPrintable(album.project.ErrorString());
+        Album reopened(file);
+        ASSERT_TRUE(reopened.ok);
+        EXPECT_EQ(reopened.photos.PhotoCount(), 3);
+        EXPECT_EQ(reopened.pages.Count(), pageCount);
+    }
 }
 
 TEST_P(FullFolder, PublishingOntoAFullDiskIsReportedAndLeavesTheProjectAlone)
