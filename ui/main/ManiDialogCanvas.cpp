@@ -71,7 +71,7 @@ void CManiDialog::OnRotateLeft()
     if (CPhotoPanel *panel = SelectedPanel()) {
         // The photo file itself turns: its bytes are kept for undo. A photo
         // from outside the project is copied in first, and the copy turns.
-        m_history->KeepFile(panel->PrepareTurn(*m_project));
+        m_history->KeepFile(m_project ? panel->PrepareTurn(*m_project) : QString());
         panel->RotatePhotoFile(*page, false);
     }
 }
@@ -80,7 +80,7 @@ void CManiDialog::OnRotateRight()
 {
     CPageItem *page = CurrentPage();
     if (CPhotoPanel *panel = SelectedPanel()) {
-        m_history->KeepFile(panel->PrepareTurn(*m_project));
+        m_history->KeepFile(m_project ? panel->PrepareTurn(*m_project) : QString());
         panel->RotatePhotoFile(*page, true);
     }
 }
