@@ -6,6 +6,7 @@
 #include <QFileInfo>
 
 #include "app/base/ProgramFolder.h"
+#include "publish/files/FileHelpers.h"
 
 namespace {
 
@@ -73,8 +74,9 @@ bool CInPlaceXmlReader::LoadFile(const QString &path)
     if (!path.isEmpty() && QDir::isRelativePath(path))
         fullPath = QDir::cleanPath(ProgramFolder() + path);
 
+    // Only a regular file is read: a FIFO would block, a device never end.
     QFile file(fullPath);
-    if (path.isEmpty() || QFileInfo(fullPath).isDir() || !file.open(QIODevice::ReadOnly)) {
+    if (path.isEmpty() || !OpenRegularFile(file, fullPath)) {
         m_errorMessage = QStringLiteral("Error opening file");
         return false;
     }

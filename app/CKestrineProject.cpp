@@ -1,5 +1,6 @@
 #include "app/CKestrineProject.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <QDeadlineTimer>
@@ -17,6 +18,7 @@
 #include "app/CXMLSerializable.h"
 #include "app/IPageList.h"
 #include "app/IPhotoList.h"
+#include "app/ProjectLimits.h"
 #include "publish/files/FileHelpers.h"
 #include "publish/files/PathHelpers.h"
 
@@ -43,6 +45,32 @@ QString Absolute(const QString &path)
 {
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
+
+// The kinds of file the album imports as photos (and writes when turning
+// one): clearing Photos/ takes nothing else.
+bool IsPhotoName(const QString &path)
+{
+    static const QStringList suffixes = {
+        QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("jpe"), QStringLiteral("jfif"),
+        QStringLiteral("bmp"), QStringLiteral("dib"), QStringLiteral("png"), QStringLiteral("gif"),
+        QStringLiteral("tif"), QStringLiteral("tiff"), QStringLiteral("tga"), QStringLiteral("webp"),
+        QStringLiteral("heic"), QStringLiteral("heif"), QStringLiteral("avif")};
+    return suffixes.contains(QFileInfo(path).suffix().toLower());
+}
+
+} // namespace
+
+QString CKestrineProject::PageSizeNote(int width, int height)
+{
+    return QStringLiteral("The project file asks for a page size of %1 x %2 pixels; a page side is "
+                          "held to %3 to %4 pixels.")
+        .arg(width)
+        .arg(height)
+        .arg(kMinPageSide)
+        .arg(kMaxPageSide);
+}
+
+namespace {
 
 } // namespace
 
@@ -167,8 +195,15 @@ bool CKestrineProject::Load(const CProjectFileReader &file, IPageList *pages, IP
     m_projectFile = file.Path();
     m_name = GetFileTitleOf(m_projectFile);
     SetFolders(GetFolderOf(m_projectFile));
-    m_pageWidth = XmlValue::ToLength(project.attribute("PageWidth"));
-    m_pageHeight = XmlValue::ToLength(project.attribute("PageHeight"));
+    m_openNotes.clear();
+    // Pages are held to the sizes the New Project dialog allows: a file
+    // asking for more would make every drawing and export enormous.
+    const int width = XmlValue::ToLength(project.attribute("PageWidth"));
+    const int height = XmlValue::ToLength(project.attribute("PageHeight"));
+    m_pageWidth = std::clamp(width, kMinPageSide, kMaxPageSide);
+    m_pageHeight = std::clamp(height, kMinPageSide, kMaxPageSide);
+    if (m_pageWidth != width || m_pageHeight != height)
+        AddOpenNote(PageSizeNote(width, height));
     m_panelMargin = XmlValue::ToLength(project.attribute("PanelMargin"));
     m_frameSize = XmlValue::ToLength(project.attribute("FrameSize"));
     m_backgroundColor = XmlValue::ToUInt(project.attribute("BackgroundColor"));
@@ -223,7 +258,14 @@ bool CKestrineProject::Save(const IPhotoList *photos, IPageList *pages)
     QSaveFile out(m_projectFile);
     if (!out.open(QIODevice::WriteOnly))
         return fail(QStringLiteral("cannot write %1: %2").arg(m_projectFile, out.errorString()));
-    if (out.write(bytes) != bytes.size() || !out.commit())
+    // The flush is checked first: the commit does not see an error of the
+    // last, buffered bytes (a full disk) and would put a stump in place.
+    if (out.write(bytes) != bytes.size() || !out.flush() || out.error() != QFileDevice::NoError) {
+        const QString reason = out.errorString();
+        out.cancelWriting();
+        return fail(QStringLiteral("cannot write %1: %2").arg(m_projectFile, reason));
+    }
+    if (!out.commit())
         return fail(QStringLiteral("cannot write %1: %2").arg(m_projectFile, out.errorString()));
     m_errorString.clear();
     return true;
@@ -308,13 +350,82 @@ void CKestrineProject::PurgeUnusedPhotos()
 {
     if (!m_open)
         return;
-    QStringList files;
-    CollectMatchingFiles(files, m_photosFolder, false, QStringLiteral("*.*"), true);
-    for (const QString &file : files) {
-        if (UseCount(file) == 0)
-            DiscardFile(file);
+    if (IsOwnSubfolder(m_photosFolder)) {
+        QStringList files;
+        CollectMatchingFiles(files, m_photosFolder, false, QStringLiteral("*.*"), true);
+        for (const QString &file : files) {
+            if (IsPhotoName(file) && !QFileInfo(file).isSymLink())
+                DiscardUnusedPhoto(file);
+        }
     }
     SetModified(true);
+}
+
+void CKestrineProject::PurgePageSnapshots()
+{
+    if (!m_open || !IsOwnSubfolder(m_pagesFolder))
+        return;
+    QStringList files;
+    CollectMatchingFiles(files, m_pagesFolder, false, QStringLiteral("*.pag"), true);
+    for (const QString &file : files) {
+        if (!QFileInfo(file).isSymLink())
+            DiscardPageSnapshot(file);
+    }
+}
+
+bool CKestrineProject::IsOwnSubfolder(const QString &folder) const
+{
+    return m_open && !folder.isEmpty() && IsExistingFolder(folder) && ResolvesInside(folder, m_projectFolder);
+}
+
+QString CKestrineProject::OwnPagePath(const QString &path) const
+{
+    if (path.isEmpty() || !IsOwnSubfolder(m_pagesFolder) || !ResolvesInside(path, m_pagesFolder))
+        return QString();
+    const QString resolved = ResolvedPath(path);
+    if (QFileInfo::exists(resolved) && !IsRegularFile(resolved))
+        return QString();
+    if (resolved == ResolvedPath(m_projectFile) || ResolvesInside(resolved, m_photosFolder)
+        || UseCount(path) > 0 || UseCount(resolved) > 0)
+        return QString();
+    const QString own = m_pagesFolder + resolved.mid(ResolvedPath(m_pagesFolder).size() + 1);
+    return UseCount(own) > 0 ? QString() : own;
+}
+
+bool CKestrineProject::IsOwnPhotoFile(const QString &path) const
+{
+    return !path.isEmpty() && IsOwnSubfolder(m_photosFolder) && ResolvesInside(path, m_photosFolder)
+           && IsRegularFile(path) && ResolvedPath(path) != ResolvedPath(m_projectFile);
+}
+
+QString CKestrineProject::CopyPhotoIn(const QString &photo)
+{
+    if (!IsOwnSubfolder(m_photosFolder) || !IsRegularFile(photo))
+        return QString();
+    const QFileInfo source(photo);
+    const QString base = source.completeBaseName().isEmpty() ? QStringLiteral("photo") : source.completeBaseName();
+    const QString suffix = source.suffix().isEmpty() ? QString() : QLatin1Char('.') + source.suffix();
+    for (int n = 1; n < 10000; ++n) {
+        const QString target = m_photosFolder + (n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n)) + suffix;
+        const QFileInfo taken(target);
+        if (taken.exists() || taken.isSymLink())
+            continue;
+        if (!CopyFileTo(target, photo, false))
+            return QString();
+        SetModified(true);
+        return target;
+    }
+    return QString();
+}
+
+bool CKestrineProject::DiscardPageSnapshot(const QString &path)
+{
+    return IsUsablePagePath(path) && IsExistingFile(path) && DiscardFile(path);
+}
+
+bool CKestrineProject::DiscardUnusedPhoto(const QString &path)
+{
+    return UseCount(path) == 0 && IsOwnPhotoFile(path) && DiscardFile(path);
 }
 
 bool CKestrineProject::DiscardFile(const QString &path)
@@ -372,7 +483,13 @@ bool CKestrineProject::IsInsideProjectFolder(const QString &path) const
     if (m_projectFolder.isEmpty() || path.isEmpty())
         return false;
     const QString clean = QDir::cleanPath(path);
-    return clean.startsWith(m_projectFolder) && clean.size() > m_projectFolder.size();
+    if (!clean.startsWith(m_projectFolder) || clean.size() <= m_projectFolder.size())
+        return false;
+    // The name as written, ".." and all: the system folds ".." after a
+    // link from where the link leads.
+    const QString folder = ResolvedPath(QFileInfo(path).path());
+    const QString root = ResolvedPath(m_projectFolder);
+    return folder == root || folder.startsWith(root + QLatin1Char('/'));
 }
 
 QJsonObject CKestrineProject::Summary(const IPhotoList &photos) const

@@ -28,6 +28,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <pugixml.hpp>
 
@@ -92,8 +93,15 @@ public:
     // project is open or the copy failed. Sets modified.
     QString ImportPhoto(const QString &source);
 
-    // Deletes every file under Photos/ (names with a '.') that no panel uses.
+    // Deletes the photo files under Photos/ that no panel uses: the
+    // album's own files only (photo names, no links, nothing when Photos/
+    // is a link out of the project); whatever else the user keeps there
+    // stays.
     void PurgeUnusedPhotos();
+    // Deletes the page snapshot files ("*.pag", no links) left in Pages/
+    // once the album has no page any more; nothing when Pages/ is a link
+    // out of the project.
+    void PurgePageSnapshots();
 
     // Deletes a file the album gives up (a photo, a page snapshot). With a
     // discarder set (the undo history) the file is handed to it instead, so
@@ -117,10 +125,41 @@ public:
     // project folder changes form; other paths are kept as they are.
     QString ToStoredPath(const QString &path) const;
     QString FromStoredPath(const QString &stored) const;
-    // path lies inside the project folder (after resolving "." and "..").
-    // Pages use it before writing or deleting a snapshot file named by the
-    // project file.
+    // path lies inside the project folder: by name (after folding "." and
+    // "..") and on disk, the folders on its way resolved (a link at its end
+    // is taken as itself). The undo history and deletions use it.
     bool IsInsideProjectFolder(const QString &path) const;
+
+    // Files of the project that the album may write or delete. The
+    // project file names paths, and its folder may hold links: every check
+    // resolves links first and keeps to the project folder as it lies on
+    // disk.
+    //
+    // folder (Photos/, Pages/) resolves to a folder strictly inside the
+    // project folder: never a link that leads elsewhere.
+    bool IsOwnSubfolder(const QString &folder) const;
+    // path may be the snapshot file of a page: it resolves to a regular
+    // file, or to a name not taken yet, inside the Pages folder, and is
+    // neither the project file nor a photo in use.
+    bool IsUsablePagePath(const QString &path) const { return !OwnPagePath(path).isEmpty(); }
+    // A usable page path in the form the album keys its pages by: Pages/
+    // plus the name it resolves to there, so that two names of one file
+    // are one key. Empty when not usable.
+    QString OwnPagePath(const QString &path) const;
+    // path names a regular file inside the Photos folder (resolved), which
+    // the album may rewrite (turn) or delete.
+    bool IsOwnPhotoFile(const QString &path) const;
+    // Copies photo into Photos/ under a name not taken yet, keeping its
+    // file name as far as possible. The copy's path, or empty when photo
+    // is no regular file or Photos/ is not the project's own. Sets
+    // modified.
+    QString CopyPhotoIn(const QString &photo);
+    // Discards a page's snapshot file (DiscardFile) when IsUsablePagePath
+    // allows it; false otherwise.
+    bool DiscardPageSnapshot(const QString &path);
+    // Discards a photo taken out of the album (DiscardFile) when it is the
+    // project's own (IsOwnPhotoFile) and no panel shows it.
+    bool DiscardUnusedPhoto(const QString &path);
 
     // A summary of the settings and the photos for `pagora info`; the page
     // collection adds its "pages" to it.
@@ -145,6 +184,18 @@ public:
     quint64 Revision() const { return m_revision; }
     void NoteChange() { ++m_revision; }
     QString ErrorString() const { return m_errorString; }
+    // What the last Open or Load had to correct in the file, one line
+    // each, for the user; empty when the file was taken as written.
+    const QStringList &OpenNotes() const { return m_openNotes; }
+    // The note on a page size the file asks for outside kMinPageSide to
+    // kMaxPageSide (app/ProjectLimits.h), which are held to that range.
+    static QString PageSizeNote(int width, int height);
+    // Adds a line to OpenNotes (once); pages read by Open add theirs.
+    void AddOpenNote(const QString &note)
+    {
+        if (!m_openNotes.contains(note))
+            m_openNotes.append(note);
+    }
 
     const QString &Name() const { return m_name; }
     const QString &ProjectFolder() const { return m_projectFolder; }
@@ -202,4 +253,5 @@ private:
 
     QSet<QString> m_issuedPagePaths;
     QString m_errorString;
+    QStringList m_openNotes;
 };

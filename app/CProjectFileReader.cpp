@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "app/CKestrineProject.h"
+#include "publish/files/FileHelpers.h"
 
 bool CProjectFileReader::Read(const QString &path)
 {
@@ -16,8 +17,9 @@ bool CProjectFileReader::Read(const QString &path)
         return false;
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_errorString = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+    QString reason;
+    if (!OpenRegularFile(file, path, kMaxFileSize, &reason)) {
+        m_errorString = QStringLiteral("cannot read %1: %2").arg(path, reason);
         return false;
     }
     return ReadFrom(path, file.readAll(), path);

@@ -12,9 +12,14 @@
 
 class CProjectFileReader {
 public:
+    // The largest project file read: far beyond any album's, it only keeps
+    // a damaged or hostile file from taking all memory.
+    static constexpr qint64 kMaxFileSize = qint64(1) << 30;
+
     // Reads and parses path. False, with ErrorString() naming the file and
     // the reason, when path is not a project file (CKestrineProject::
-    // IsProjectFile), cannot be read, is not XML or has no "Project" element.
+    // IsProjectFile), is no regular file (a FIFO, a device) or larger than
+    // kMaxFileSize, cannot be read, is not XML or has no "Project" element.
     bool Read(const QString &path);
     // The same for content that stands in for the file at path (a recovery
     // copy read elsewhere): path must pass for a project file, and Path()

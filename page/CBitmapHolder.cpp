@@ -3,9 +3,11 @@
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QSaveFile>
 
 #include "page/CGifWriter.h"
 #include "page/CTgaWriter.h"
+#include "publish/files/FileHelpers.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ bool CBitmapHolder::LoadFromFile(const QString &path)
     if (path.isEmpty())
         return false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!OpenRegularFile(file, path))
         return false;
     QImageReader reader(&file);
     reader.setAutoTransform(false);
@@ -89,14 +91,22 @@ bool CBitmapHolder::WriteImage(const QImage &image, const QString &path, int for
     auto write = [&path](const QImage &pixels, const char *kind, int quality = -1) {
         // A writer that opens the file itself drops the error of its last,
         // buffered bytes (a full disk) and reports a stump as written; the
-        // file is ours, and its flush is checked.
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        // file is ours, and its flush is checked before the commit (which
+        // does not see an error of those bytes either). It is written
+        // under a temporary name and renamed over path only when complete,
+        // so a failed write leaves the earlier file (a page snapshot, say)
+        // as it was.
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
             return false;
         QImageWriter writer(&file, kind);
         if (quality >= 0)
             writer.setQuality(quality);
-        return writer.write(pixels) && file.flush() && file.error() == QFileDevice::NoError;
+        if (!writer.write(pixels) || !file.flush() || file.error() != QFileDevice::NoError) {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
     };
     switch (format) {
     case kBmp:

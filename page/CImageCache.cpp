@@ -5,6 +5,7 @@
 #include <QImageReader>
 
 #include "page/CTgaReader.h"
+#include "publish/files/FileHelpers.h"
 
 namespace {
 
@@ -76,12 +77,15 @@ bool CImageCache::PrepareReader(QImageReader &reader)
 
 QImage CImageCache::LoadPhoto(const QString &path)
 {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    // Only a regular file is read, opened once: a FIFO would block the
+    // reader and a device never end it.
+    QFile file(path);
+    if (path.isEmpty() || !OpenRegularFile(file, path))
         return QImage();
 
     // First reader: the name's extension, then the content.
     {
-        QImageReader reader(path);
+        QImageReader reader(&file);
         const QImage image = ReadWith(reader);
         if (!image.isNull())
             return ToDrawable(image);
@@ -90,14 +94,14 @@ QImage CImageCache::LoadPhoto(const QString &path)
     // Second reader: the content alone, whatever the name says; then TGA,
     // whose header has no signature and which Qt reads only in one variant.
     {
-        QImageReader reader(path);
+        file.seek(0);
+        QImageReader reader(&file);
         reader.setDecideFormatFromContent(true);
         const QImage image = ReadWith(reader);
         if (!image.isNull())
             return ToOpaqueRgb(image);
     }
-    QFile file(path);
-    if (file.open(QIODevice::ReadOnly)) {
+    if (file.seek(0)) {
         const QImage image = CTgaReader::Read(file.readAll());
         if (!image.isNull())
             return image;

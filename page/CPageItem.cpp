@@ -1,11 +1,14 @@
 #include "page/CPageItem.h"
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QImageReader>
 #include <QThread>
 
 #include "app/CKestrineProject.h"
+#include "app/ProjectLimits.h"
 #include "app/base/IUserPrompt.h"
 #include "page/CBitmapHolder.h"
 #include "page/CImageCache.h"
@@ -123,15 +126,23 @@ void CPageItem::Load(pugi::xml_node element)
     // the page, so it must be this page's own file inside the project: a
     // stored path that is gone, points elsewhere, or is already another
     // page's key gets a fresh name and the page is drawn anew.
-    m_path = m_project->FromStoredPath(ToString(element.attribute("File")));
-    const bool usable = IsExistingFile(m_path) && m_project->IsInsideProjectFolder(m_path) &&
-                        (!m_owner || m_owner->IndexOfKey(m_path) < 0);
-    if (!usable) {
+    // The path is checked on disk, links resolved (IsUsablePagePath), and
+    // taken in its resolved form, so that two names of one file are seen
+    // as one.
+    const QString stored = m_project->FromStoredPath(ToString(element.attribute("File")));
+    const QString own = IsExistingFile(stored) ? m_project->OwnPagePath(stored) : QString();
+    if (!own.isEmpty() && (!m_owner || m_owner->IndexOfKey(own) < 0)) {
+        m_path = own;
+    } else {
         m_path = m_project->NewPagePath();
         m_useCanvasDirectly = false;
     }
 
     ReadContent(element);
+    const int width = ToLength(element.attribute("PageWidth"));
+    const int height = ToLength(element.attribute("PageHeight"));
+    if (width != m_pageWidth || height != m_pageHeight)
+        m_project->AddOpenNote(CKestrineProject::PageSizeNote(width, height));
     if (m_useCanvasDirectly) {
         m_contentChanged = false;
         m_layoutChanged = false;
@@ -181,8 +192,9 @@ std::unique_ptr<CPageItem> CPageItem::FromState(IPageOwner *owner, CKestrineProj
 void CPageItem::ReadContent(pugi::xml_node element)
 {
     using namespace XmlValue;
-    m_pageWidth = ToLength(element.attribute("PageWidth"));
-    m_pageHeight = ToLength(element.attribute("PageHeight"));
+    // Held to the sizes the New Project dialog allows, as the album's are.
+    m_pageWidth = std::clamp(ToLength(element.attribute("PageWidth")), kMinPageSide, kMaxPageSide);
+    m_pageHeight = std::clamp(ToLength(element.attribute("PageHeight")), kMinPageSide, kMaxPageSide);
     m_frameColor = ToUInt(element.attribute("FrameColor"));
     m_frameSize = ToLength(element.attribute("FrameSize"));
     m_backgroundColor = ToUInt(element.attribute("BackgroundColor"));
@@ -236,7 +248,7 @@ int CPageItem::ApplyLayout(const CLayout &layout)
         filled.push_back(panel.get());
         QSizeF size(panel->PhotoWidth(), panel->PhotoHeight());
         if (size.isEmpty())
-            size = QImageReader(panel->PhotoPath()).size();
+            size = IsRegularFile(panel->PhotoPath()) ? QImageReader(panel->PhotoPath()).size() : QSize();
         photoSizes.push_back(size);
     }
     std::vector<FloatRect> rects;
@@ -616,7 +628,7 @@ void CPageItem::SetActive(bool active)
     CBitmapHolder &cache = CPageRenderer::CanvasCache();
     if (!active) {
         m_activate = false;
-        m_useCanvasDirectly = cache.IsValid() && cache.SaveToFile(m_path, CBitmapHolder::kBmp);
+        m_useCanvasDirectly = cache.IsValid() && WriteSnapshot(cache);
         cache.Release();
         CImageCache::Instance().Clear();
         for (const std::unique_ptr<CPhotoPanel> &panel : m_layout.Panels())
@@ -644,9 +656,16 @@ void CPageItem::RemoveFiles()
     CImageCache::Instance().Clear();
     if (!m_path.isEmpty() && !m_project)
         QFile::remove(m_path);
-    else if (!m_path.isEmpty() && m_project->IsInsideProjectFolder(m_path))
-        m_project->DiscardFile(m_path);
+    else if (!m_path.isEmpty())
+        m_project->DiscardPageSnapshot(m_path);
     PostPageChanged();
+}
+
+bool CPageItem::WriteSnapshot(const CBitmapHolder &bitmap) const
+{
+    if (m_project && !m_project->IsUsablePagePath(m_path))
+        return false;
+    return bitmap.SaveToFile(m_path, CBitmapHolder::kBmp);
 }
 
 void CPageItem::TakeFreshPath()

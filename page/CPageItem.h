@@ -36,6 +36,7 @@
 #include "app/CXMLSerializable.h"
 #include "page/CWidgetCollection.h"
 
+class CBitmapHolder;
 class CKestrineProject;
 class CPhotoPanel;
 class IPageOwner;
@@ -141,6 +142,10 @@ public:
     // Before the page is deleted from the project: releases the canvas
     // cache, the photos and the image cache and deletes the snapshot file.
     void RemoveFiles();
+    // Writes bitmap as this page's snapshot file (BMP), only where the
+    // project allows a snapshot (CKestrineProject::IsUsablePagePath); a
+    // failed write leaves the earlier file as it was. Says whether written.
+    bool WriteSnapshot(const CBitmapHolder &bitmap) const;
     // Gives the page a fresh snapshot path from the project; the page is
     // then drawn anew instead of shown from the old snapshot.
     void TakeFreshPath();

@@ -127,7 +127,10 @@ PanelPhoto CanvasPhoto(CPhotoPanel &panel, const FloatRect &)
 PanelPhoto ExportPhoto(CPhotoPanel &panel, const FloatRect &r)
 {
     const QString path = panel.PhotoPath();
-    QImageReader reader(path);
+    QFile file(path);
+    if (!OpenRegularFile(file, path))
+        return {QImage(), 1.0}; // no regular file: drawn as a missing photo
+    QImageReader reader(&file);
     reader.setAutoTransform(false);
     const QSize full = reader.size();
     if (reader.format() == QByteArrayLiteral("jpeg") && CImageCache::IsDecodableSize(full)) {
@@ -163,7 +166,7 @@ PanelPhoto ExportPhoto(CPhotoPanel &panel, const FloatRect &r)
 void StoreCanvasSnapshot(CPageItem &page, CBitmapHolder &cache)
 {
     if (cache.IsValid())
-        page.SetUseCanvasDirectly(cache.SaveToFile(page.Path(), CBitmapHolder::kBmp));
+        page.SetUseCanvasDirectly(page.WriteSnapshot(cache));
     CPageRenderer::RefreshThumbnail(page, cache.Image());
     QStringList inUse;
     for (const std::unique_ptr<CPhotoPanel> &panel : page.Layout().Panels())

@@ -4,49 +4,143 @@
 #include <chrono>
 #include <cmath>
 
+#include <stdio.h>
+
 #include <QColor>
+#include <QFile>
 #include <QFileInfo>
+#include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
 #include <QSaveFile>
+#include <QTemporaryFile>
 #include <QTransform>
+
+#include <turbojpeg.h>
 
 #include "app/CKestrineProject.h"
 #include "app/CPhotoReferenceCount.h"
 #include "app/CXMLSerializable.h"
+#include "page/CBitmapHolder.h"
 #include "page/CColourMatrix.h"
 #include "page/CImageCache.h"
 #include "page/CPageItem.h"
+#include "publish/files/FileHelpers.h"
 #include "publish/files/PathHelpers.h"
 
 namespace {
 
-// Writes image as BMP through a temporary file renamed over path, so a
-// failed write leaves the old file as it was.
-bool WriteBmp(const QImage &image, const QString &path)
+// The largest JPEG turned without decoding; a larger one is decoded (and
+// then refused by the image cache's size limit anyway).
+constexpr qint64 kMaxJpegBytes = qint64(256) << 20;
+
+// The photo file's format, from its content.
+QByteArray FormatOfFile(const QString &path)
 {
+    QFile file;
+    if (!OpenRegularFile(file, path))
+        return QByteArray();
+    QImageReader reader(&file);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead() ? reader.format() : QByteArray();
+}
+
+// A quarter turn of a JPEG without decoding it, through libjpeg-turbo's
+// transform: possible without loss only when the photo is made of whole
+// blocks (TJXOPT_PERFECT); empty otherwise. The markers (EXIF included)
+// are kept.
+QByteArray TurnJpegLosslessly(const QString &path, bool clockwise)
+{
+    QFile file;
+    if (!OpenRegularFile(file, path, kMaxJpegBytes))
+        return QByteArray();
+    const QByteArray jpeg = file.readAll();
+    tjhandle handle = tjInitTransform();
+    if (!handle || jpeg.isEmpty())
+        return QByteArray();
+    tjtransform transform {};
+    transform.op = clockwise ? TJXOP_ROT90 : TJXOP_ROT270;
+    transform.options = TJXOPT_PERFECT;
+    unsigned char *out = nullptr;
+    unsigned long outSize = 0;
+    QByteArray turned;
+    if (tjTransform(handle, reinterpret_cast<const unsigned char *>(jpeg.constData()), jpeg.size(), 1,
+                    &out, &outSize, &transform, 0) == 0)
+        turned = QByteArray(reinterpret_cast<const char *>(out), qsizetype(outSize));
+    tjFree(out);
+    tjDestroy(handle);
+    return turned;
+}
+
+bool WriteBytes(const QByteArray &bytes, const QString &path)
+{
+    // The flush is checked: the commit does not see an error of buffered
+    // bytes (a full disk).
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    QImageWriter writer(&file, "bmp");
-    if (!writer.write(image)) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()
+        || file.error() != QFileDevice::NoError) {
         file.cancelWriting();
         return false;
     }
     return file.commit();
 }
 
-// "<milliseconds of the monotonic clock>.bmp" in folder. A name that is
-// taken (a second turn within the same millisecond, or an unrelated file)
-// moves on to the next number instead of overwriting it.
-QString FreeTurnedCopyPath(const QString &folder)
+// Writes turned over path in format (as read from the file): through a
+// temporary file renamed over path, so a failed write leaves the old file.
+// JPEG is turned without loss where it can be (source is the file before
+// the turn), else encoded at quality 95.
+bool WriteTurned(const QImage &turned, const QString &source, const QString &path,
+                 const QByteArray &format, bool clockwise)
+{
+    if (format == "jpeg") {
+        const QByteArray lossless = TurnJpegLosslessly(source, clockwise);
+        if (!lossless.isEmpty())
+            return WriteBytes(lossless, path);
+    }
+    if (format == "gif" || format == "tga") {
+        // Our own writers write by name: into a fresh name beside path.
+        QTemporaryFile temporary(GetFolderOf(path) + QStringLiteral(".turn-XXXXXX"));
+        temporary.setAutoRemove(false);
+        if (!temporary.open())
+            return false;
+        const QString name = temporary.fileName();
+        temporary.close();
+        const bool written = CBitmapHolder::WriteImage(
+            turned, name, format == "gif" ? CBitmapHolder::kGif : CBitmapHolder::kTga);
+        if (!written || ::rename(QFile::encodeName(name).constData(), QFile::encodeName(path).constData()) != 0) {
+            QFile::remove(name);
+            return false;
+        }
+        return true;
+    }
+    if (!QImageWriter::supportedImageFormats().contains(format))
+        return false; // a format Qt cannot write stays as it is
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QImageWriter writer(&file, format);
+    if (format == "jpeg")
+        writer.setQuality(95);
+    if (!writer.write(format == "jpeg" ? turned.convertToFormat(QImage::Format_RGB888) : turned)
+        || !file.flush() || file.error() != QFileDevice::NoError) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+// "<milliseconds of the monotonic clock><suffix>" in folder. A name that
+// is taken (a second turn within the same millisecond, or an unrelated
+// file) moves on to the next number instead of overwriting it.
+QString FreeTurnedCopyPath(const QString &folder, const QString &suffix)
 {
     using namespace std::chrono;
     const auto ticks = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     int number = int(ticks % 0x7FFFFFFF);
     for (;;) {
-        const QString path = folder + QString::asprintf("%d.bmp", number);
-        if (!QFileInfo::exists(path))
+        const QString path = folder + QString::number(number) + suffix;
+        const QFileInfo taken(path);
+        if (!taken.exists() && !taken.isSymLink())
             return path;
         number = number == 0x7FFFFFFE ? 0 : number + 1;
     }
@@ -337,26 +431,47 @@ void CPhotoPanel::DrawPhoto(QPainter &painter, const FloatRect &rect, const QIma
     painter.restore();
 }
 
-bool CPhotoPanel::TurnPhotoFile(bool clockwise)
+QString CPhotoPanel::PrepareTurn(CKestrineProject &project)
 {
     if (m_photoPath.isEmpty())
-        return false;
-    CImageCache &cache = CImageCache::Instance();
-    const QImage *cached = cache.Get(m_photoPath);
-    if (!cached)
-        return false; // missing or unreadable: kept, it may come back
-    const QImage turned = cached->transformed(QTransform().rotate(clockwise ? 90 : 270));
+        return QString();
+    if (project.IsOwnPhotoFile(m_photoPath))
+        return m_photoPath;
+    // A photo outside the project's Photos folder (named so by the project
+    // file, or a link from there) is never written: the project's own copy
+    // turns, and this panel shows it from now on.
+    const QString copy = project.CopyPhotoIn(m_photoPath);
+    if (!copy.isEmpty())
+        SetPhoto(copy);
+    return copy;
+}
 
-    if (CPhotoReferenceCount::UseCount(m_photoPath) < 2) {
+bool CPhotoPanel::TurnPhotoFile(bool clockwise, CKestrineProject &project)
+{
+    const QString path = PrepareTurn(project);
+    if (path.isEmpty())
+        return false; // missing, unreadable or not to be copied: kept as it is
+    CImageCache &cache = CImageCache::Instance();
+    const QImage *cached = cache.Get(path);
+    if (!cached)
+        return false; // undecodable: kept, it may come back
+    const QImage turned = cached->transformed(QTransform().rotate(clockwise ? 90 : 270));
+    const QByteArray format = FormatOfFile(path);
+
+    if (CPhotoReferenceCount::UseCount(path) < 2) {
         // Only this panel shows the file: it is turned in place. The cache
         // holds decoded pixels, not the file, so the file can be replaced;
         // the cache entry becomes the turned photo at once so that the next
         // paint shows it without reading the file again.
-        cache.Replace(m_photoPath, turned);
-        WriteBmp(turned, m_photoPath);
+        if (!WriteTurned(turned, path, path, format, clockwise))
+            return false;
+        cache.Replace(path, turned);
     } else {
-        const QString copy = FreeTurnedCopyPath(GetFolderOf(m_photoPath));
-        WriteBmp(turned, copy);
+        const QString suffix = QFileInfo(path).suffix();
+        const QString copy =
+            FreeTurnedCopyPath(GetFolderOf(path), suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+        if (!WriteTurned(turned, path, copy, format, clockwise))
+            return false;
         cache.Put(copy, turned);
         SetPhoto(copy);
     }
@@ -369,7 +484,8 @@ void CPhotoPanel::RotatePhotoFile(CPageItem &page, bool clockwise)
 {
     if (!HasPhoto())
         return;
-    TurnPhotoFile(clockwise); // an unreadable photo stays as it is
+    if (page.Project())
+        TurnPhotoFile(clockwise, *page.Project()); // an unreadable photo stays as it is
     m_sourceCalced = false;
     page.SetUseCanvasDirectly(false);
     page.RedrawNowWithSelection(this);

@@ -119,13 +119,22 @@ public:
                    quint32 background, int pageMargin, const PhotoDrawOptions &options,
                    double photoScale = 1.0);
 
-    // The clockwise quarter turn, or the counter-clockwise one, of the photo
-    // in the image cache, written as BMP: over the photo file itself when
-    // only this panel shows it, otherwise as a new "<ticks>.bmp" beside it
-    // that this panel then shows. The turned photo is fitted anew when next
-    // drawn. False when the panel has no photo or its photo cannot be
-    // decoded (the panel keeps it: a missing photo may come back).
-    bool TurnPhotoFile(bool clockwise);
+    // The clockwise quarter turn, or the counter-clockwise one, of the photo,
+    // written in the photo's own format (a JPEG turned without loss where
+    // its size allows, else at quality 95; PNG as PNG; a format Qt cannot
+    // write is not turned): over the photo file itself when only this panel
+    // shows it, otherwise as a new "<ticks>.<suffix>" beside it that this
+    // panel then shows. Only the project's own files are written
+    // (PrepareTurn). The turned photo is fitted anew when next drawn. False
+    // when the panel has no photo or its photo cannot be decoded or written
+    // (the panel keeps it: a missing photo may come back).
+    bool TurnPhotoFile(bool clockwise, CKestrineProject &project);
+    // Makes the photo one the project may turn and returns the file the
+    // turn will write (the window keeps its bytes for undo in between): the
+    // photo itself when it is a regular file in the project's Photos folder
+    // (CKestrineProject::IsOwnPhotoFile), otherwise a copy made there
+    // (CopyPhotoIn) that this panel shows from now on. Empty when neither.
+    QString PrepareTurn(CKestrineProject &project);
 
     // The "Panel" element of a page in the project file: geometry, source
     // part, photo (stored relative to the project folder), photo size, and

@@ -31,6 +31,10 @@ int RunInfoCommand(const QStringList &args)
     CPageCollection pages(&pageList);
     int status = 0;
     if (project.Open(&pages, args.first(), &photos)) {
+        // The summary shows the values in use; what the file asked for
+        // beyond them is told on stderr.
+        for (const QString &note : project.OpenNotes())
+            std::fprintf(stderr, "pagora info: %s\n", qUtf8Printable(note));
         QJsonObject summary = project.Summary(photos);
         pages.AddToSummary(summary);
         std::fputs(QJsonDocument(summary).toJson(QJsonDocument::Indented).constData(), stdout);

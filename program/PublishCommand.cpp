@@ -209,6 +209,8 @@ int RunPublishCommand(const QStringList &args)
             Fail(QStringLiteral("cannot read the project %1: %2")
                      .arg(projectFile, project.ErrorString()));
         } else {
+            for (const QString &note : project.OpenNotes())
+                std::fprintf(stderr, "pagora publish: %s\n", qUtf8Printable(note));
             QString location = settings.location.isEmpty() ? project.PublishLocation()
                                                            : settings.location;
             EnsureTrailingSeparator(location);

@@ -1,6 +1,11 @@
 #include "publish/files/FileHelpers.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include <QDir>
 #include <QFileInfo>
@@ -82,10 +87,14 @@ std::unique_ptr<QFile> CreateFileForWriting(const QString &path)
 
 bool CopyFileTo(const QString &target, const QString &source, bool overwrite)
 {
+    // Only a regular file is copied: a FIFO or a device would block the
+    // copy or never end it.
+    QFile in(source);
+    if (!OpenRegularFile(in, source))
+        return false;
     if (!EnsureFolderOf(target))
         return false;
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly) || IsExistingFolder(target))
+    if (IsExistingFolder(target))
         return false;
     if (!overwrite && (QFileInfo::exists(target) || IsSymbolicLink(target)))
         return false;
@@ -187,4 +196,82 @@ bool DeleteFolderTree(const QString &path)
         return true;
     QDir(folder).removeRecursively();
     return !QFileInfo::exists(folder);
+}
+
+bool OpenRegularFile(QFile &file, const QString &path, qint64 maxSize, QString *error)
+{
+    const auto refuse = [&](const QString &reason) {
+        if (error)
+            *error = reason;
+        return false;
+    };
+    if (path.isEmpty())
+        return refuse(QStringLiteral("no file named"));
+    // Without O_NONBLOCK opening a FIFO waits for a writer; the mode is
+    // taken from the open descriptor, so a FIFO swapped in after any check
+    // is still seen.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return refuse(QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return refuse(QStringLiteral("not a regular file"));
+    }
+    if (maxSize >= 0 && status.st_size > maxSize) {
+        ::close(fd);
+        return refuse(QStringLiteral("larger than %1 bytes").arg(maxSize));
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags != -1)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return refuse(file.errorString());
+    }
+    return true;
+}
+
+bool IsRegularFile(const QString &path)
+{
+    struct stat status {};
+    return !path.isEmpty() && ::stat(QFile::encodeName(path).constData(), &status) == 0
+           && S_ISREG(status.st_mode);
+}
+
+QString ResolvedPath(const QString &path)
+{
+    if (path.isEmpty())
+        return QString();
+    QString head = QFileInfo(path).absoluteFilePath();
+    QStringList tail;
+    for (int links = 0; links < 40;) {
+        const QFileInfo info(head);
+        const QString canonical = info.canonicalFilePath();
+        if (!canonical.isEmpty()) {
+            tail.prepend(canonical);
+            return QDir::cleanPath(tail.join(QLatin1Char('/')));
+        }
+        if (info.isSymLink()) {
+            // A dangling link: writing to it would make the file it names.
+            head = info.symLinkTarget();
+            ++links;
+            continue;
+        }
+        const qsizetype slash = head.lastIndexOf(QLatin1Char('/'));
+        if (slash <= 0)
+            break;
+        tail.prepend(head.mid(slash + 1));
+        head.truncate(slash);
+    }
+    tail.prepend(head);
+    return QDir::cleanPath(tail.join(QLatin1Char('/')));
+}
+
+bool ResolvesInside(const QString &path, const QString &folder)
+{
+    if (path.isEmpty() || folder.isEmpty())
+        return false;
+    const QString base = ResolvedPath(folder);
+    return ResolvedPath(path).startsWith(base == QLatin1String("/") ? base : base + QLatin1Char('/'));
 }

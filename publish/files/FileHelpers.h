@@ -27,11 +27,11 @@ bool CreateEmptyFile(const QString &path);
 // and returns it open for reading and writing; nullptr on failure.
 std::unique_ptr<QFile> CreateFileForWriting(const QString &path);
 
-// Copies source to target, creating the target's folder chain first. The
-// copy is written as a new file (CNewFile): a link at the target is never
-// written through. Without overwrite an existing target (a link included)
-// makes it fail; with overwrite the old target is replaced only once the
-// copy is complete.
+// Copies source, which must be a regular file, to target, creating the
+// target's folder chain first. The copy is written as a new file
+// (CNewFile): a link at the target is never written through. Without
+// overwrite an existing target (a link included) makes it fail; with
+// overwrite the old target is replaced only once the copy is complete.
 bool CopyFileTo(const QString &target, const QString &source, bool overwrite);
 
 // Writes bytes as a new file at path (CNewFile) in an existing folder; the
@@ -60,3 +60,23 @@ void CollectMatchingFiles(QStringList &list, const QString &folder, bool withFol
 // Deletes a folder with everything in it. True when the folder is gone
 // afterwards (or was never a folder).
 bool DeleteFolderTree(const QString &path);
+
+// Opens path for reading only when it is a regular file (links followed):
+// a FIFO, a device or a folder is refused without blocking, also one put
+// in place of the file between a check and the open. With maxSize >= 0 a
+// larger file is refused too. On refusal file stays closed and error (when
+// given) says why. A name given to file beforehand (QFile(path)) is kept,
+// so readers that go by the suffix still see it.
+bool OpenRegularFile(QFile &file, const QString &path, qint64 maxSize = -1, QString *error = nullptr);
+
+// The path is a regular file, links followed (a stat, nothing opened).
+bool IsRegularFile(const QString &path);
+
+// The absolute path with every link of its existing part resolved, as the
+// system would follow it, and "." and ".." folded; a part that does not
+// exist yet is appended as written (a dangling link is followed to where
+// it points). Empty for an empty path.
+QString ResolvedPath(const QString &path);
+
+// path, resolved, lies strictly below folder, resolved.
+bool ResolvesInside(const QString &path, const QString &folder);

@@ -9,6 +9,7 @@
 
 #include "app/CDefaultSection.h"
 #include "app/CKestrineProject.h"
+#include "app/ProjectLimits.h"
 #include "app/CPhotoReferenceCount.h"
 #include "app/IPageList.h"
 #include "app/IPhotoList.h"
@@ -379,8 +380,10 @@ TEST_F(Project, ReadsSettingsAsDecimalNumbers)
     const Case cases[] = {
         {R"(PageWidth="640" FrameSize="3" BackgroundColor="4278190335")", 640, 3, 0xFF0000FF},
         {R"(PageWidth="  640px" FrameSize="+3" BackgroundColor="-1")", 640, 3, 0xFFFFFFFF},
-        {R"(PageWidth="0x10" FrameSize="" BackgroundColor="99999999999")", 0, 0, 0xFFFFFFFF},
-        {R"(PageWidth="-20")", -20, 0, 0}, // missing attributes read as 0
+        // Read as 0 and -20, page widths are then held to the smallest side
+        // the New Project dialog allows.
+        {R"(PageWidth="0x10" FrameSize="" BackgroundColor="99999999999")", kMinPageSide, 0, 0xFFFFFFFF},
+        {R"(PageWidth="-20")", kMinPageSide, 0, 0}, // missing attributes read as 0
     };
     int n = 0;
     for (const Case &c : cases) {

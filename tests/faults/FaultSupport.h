@@ -13,12 +13,16 @@
 // file-size limit case runs everywhere.
 
 #include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <future>
 #include <string>
 
 #include <QByteArray>
@@ -309,3 +313,54 @@ private:
     struct rlimit m_oldLimit {};
     sighandler_t m_oldHandler = SIG_DFL;
 };
+
+// Files outside the project that no operation may change: a folder beside
+// it with a few files and a sub-folder, their bytes taken when made.
+// Intact() compares them; tests check it at their end.
+class CCanaries {
+public:
+    explicit CCanaries(const QString &folder)
+        : m_folder(QDir::cleanPath(folder))
+    {
+        QDir().mkpath(m_folder + QStringLiteral("/sub"));
+        QImage photo(16, 12, QImage::Format_RGB32);
+        photo.fill(qRgb(200, 30, 30));
+        EXPECT_TRUE(photo.save(m_folder + QStringLiteral("/canary.jpg"), "JPEG", 90));
+        EXPECT_TRUE(photo.save(m_folder + QStringLiteral("/canary.png"), "PNG"));
+        EXPECT_TRUE(WriteFile(m_folder + QStringLiteral("/canary.pag"), "not a page of anyone's"));
+        EXPECT_TRUE(WriteFile(m_folder + QStringLiteral("/sub/canary.txt"), "keep me"));
+        m_before = Snapshot(m_folder);
+    }
+    const QString &Folder() const { return m_folder; }
+    QString File(const char *name) const { return m_folder + QLatin1Char('/') + QLatin1String(name); }
+    bool Intact() const { return Snapshot(m_folder) == m_before; }
+
+private:
+    QString m_folder;
+    QMap<QString, QByteArray> m_before;
+};
+
+// Runs call on a thread of its own and says whether it returned within
+// limitMs. One that did not (a read blocked on a FIFO) is set free: each
+// FIFO is opened for writing and closed again, which ends a blocked open
+// or read with end-of-file, until the call returns; the test then fails
+// instead of hanging.
+template <typename Call>
+bool FinishesPromptly(Call call, const QStringList &fifos, int limitMs = 5000)
+{
+    std::future<void> done = std::async(std::launch::async, std::move(call));
+    if (done.wait_for(std::chrono::milliseconds(limitMs)) == std::future_status::ready) {
+        done.get();
+        return true;
+    }
+    for (int round = 0; round < 1000; ++round) {
+        for (const QString &fifo : fifos) {
+            const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        if (done.wait_for(std::chrono::milliseconds(20)) == std::future_status::ready)
+            return false;
+    }
+    std::abort(); // still stuck: better a crash than a hang
+}

@@ -137,31 +137,36 @@ void PrintTo(CFullFolder::Kind kind, std::ostream *out)
 
 TEST_P(FullFolder, SaveOnAFullDiskFailsKeepsTheFileAndSucceedsOnceThereIsRoom)
 {
-    CFullFolder full(GetParam());
-    if (!full.Unavailable().empty())
-        GTEST_SKIP() << full.Unavailable();
-    const QString file = WriteAlbum(full.Path(), QStringLiteral("Trip"), 12, 4);
-    Album album(file);
-    ASSERT_TRUE(album.ok);
-    ASSERT_TRUE(album.project.Save(&album.photos, &album.pages));
-    const QByteArray saved = ReadFile(file);
-    const auto before = ProjectContent(album.project.ProjectFolder());
+    // A small project file is written in one buffered piece, a large one
+    // in several.
+    for (const int pageCount : {1, 12}) {
+        SCOPED_TRACE(pageCount);
+        CFullFolder full(GetParam());
+        if (!full.Unavailable().empty())
+            GTEST_SKIP() << full.Unavailable();
+        const QString file = WriteAlbum(full.Path(), QStringLiteral("Trip"), pageCount, 4);
+        Album album(file);
+        ASSERT_TRUE(album.ok);
+        ASSERT_TRUE(album.project.Save(&album.photos, &album.pages));
+        const QByteArray saved = ReadFile(file);
+        const auto before = ProjectContent(album.project.ProjectFolder());
 
-    album.photos.paths.removeLast();
-    album.project.SetModified();
-    full.Fill();
-    EXPECT_FALSE(album.project.Save(&album.photos, &album.pages));
-    full.Drain();
-    EXPECT_FALSE(album.project.ErrorString().isEmpty());
-    EXPECT_TRUE(album.project.IsModified());
-    EXPECT_EQ(ReadFile(file), saved);
-    EXPECT_EQ(ProjectContent(album.project.ProjectFolder()), before) << "a half-written file was left behind";
+        album.photos.paths.removeLast();
+        album.project.SetModified();
+        full.Fill();
+        EXPECT_FALSE(album.project.Save(&album.photos, &album.pages));
+        full.Drain();
+        EXPECT_FALSE(album.project.ErrorString().isEmpty());
+        EXPECT_TRUE(album.project.IsModified());
+        EXPECT_EQ(ReadFile(file), saved);
+        EXPECT_EQ(ProjectContent(album.project.ProjectFolder()), before) << "a half-written file was left behind";
 
-    ASSERT_TRUE(album.project.Save(&album.photos, &album.pages)) << qPrintable(album.project.ErrorString());
-    Album reopened(file);
-    ASSERT_TRUE(reopened.ok);
-    EXPECT_EQ(reopened.photos.PhotoCount(), 3);
-    EXPECT_EQ(reopened.pages.Count(), 12);
+        ASSERT_TRUE(album.project.Save(&album.photos, &album.pages)) << qPrintable(album.project.ErrorString());
+        Album reopened(file);
+        ASSERT_TRUE(reopened.ok);
+        EXPECT_EQ(reopened.photos.PhotoCount(), 3);
+        EXPECT_EQ(reopened.pages.Count(), pageCount);
+    }
 }
 
 TEST_P(FullFolder, PublishingOntoAFullDiskIsReportedAndLeavesTheProjectAlone)
@@ -259,4 +264,28 @@ TEST_F(UnwritableFolder, PagesThatCannotBeWrittenAreReportedWhenTheRestGoesThrou
         EXPECT_EQ(prompt.messages.constFirst().text, QStringLiteral("Publish failed!\n") + outcome.error);
         EXPECT_TRUE(QDir(images).isEmpty());
     }
+}
+
+// A page snapshot is written on every save and every change of page; one
+// that finds no room leaves the earlier snapshot as it was.
+TEST_P(FullFolder, ASnapshotThatCannotBeWrittenLeavesTheEarlierOne)
+{
+    CFullFolder full(GetParam());
+    if (!full.Unavailable().empty())
+        GTEST_SKIP() << full.Unavailable();
+    const QString path = full.Path() + QStringLiteral("1000.pag");
+    QImage earlier(64, 48, QImage::Format_RGB32);
+    earlier.fill(qRgb(200, 0, 0));
+    ASSERT_TRUE(CBitmapHolder::WriteImage(earlier, path, CBitmapHolder::kBmp));
+    const QByteArray before = ReadFile(path);
+
+    QImage later(320, 240, QImage::Format_RGB32);
+    later.fill(qRgb(0, 0, 200));
+    full.Fill();
+    const bool written = CBitmapHolder::WriteImage(later, path, CBitmapHolder::kBmp);
+    full.Drain();
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadFile(path), before);
+    EXPECT_EQ(QDir(full.Path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("1000.pag")})
+        << "a half-written file was left behind";
 }

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "app/CKestrineProject.h"
 #include "app/CPhotoReferenceCount.h"
 #include "page/CImageCache.h"
 #include "page/CPhotoPanel.h"
@@ -306,23 +307,25 @@ TEST_F(PhotoPanelTest, RepaintingOverAnEarlierDrawingLeavesNoTrace)
 TEST_F(PhotoPanelTest, TurningAPhotoUsedOnceRewritesTheFile)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("photo.jpg");
+    CKestrineProject project;
+    ASSERT_TRUE(project.Create(dir.path(), "Album"));
+    const QString path = project.PhotosFolder() + "photo.jpg";
     ASSERT_TRUE(Bands(60, 30).save(path, "JPEG", 100));
 
     CPhotoPanel p;
     p.SetPhoto(path);
     p.FitSource(10, 10, 60, 30);
-    ASSERT_TRUE(p.TurnPhotoFile(true));
+    ASSERT_TRUE(p.TurnPhotoFile(true, project));
     EXPECT_EQ(p.PhotoPath(), path);
     EXPECT_FALSE(p.IsSourceCalced());
     EXPECT_EQ(CPhotoReferenceCount::UseCount(path), 1);
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"photo.jpg"});
+    EXPECT_EQ(QDir(project.PhotosFolder()).entryList(QDir::Files), QStringList{"photo.jpg"});
 
-    // The same name now holds a BMP of the photo turned clockwise: the red
+    // The same name now holds a JPEG of the photo turned clockwise: the red
     // left edge is at the top.
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.read(2), QByteArray("BM"));
+    EXPECT_EQ(file.read(3), QByteArray("\xFF\xD8\xFF"));
     file.close();
     CImageCache::Instance().Clear();
     const QImage *reread = CImageCache::Instance().Get(path);
@@ -332,7 +335,7 @@ TEST_F(PhotoPanelTest, TurningAPhotoUsedOnceRewritesTheFile)
     EXPECT_GT(qBlue(reread->pixel(15, 57)), 200);
 
     // Counter-clockwise turns it back.
-    ASSERT_TRUE(p.TurnPhotoFile(false));
+    ASSERT_TRUE(p.TurnPhotoFile(false, project));
     CImageCache::Instance().Clear();
     ASSERT_EQ(CImageCache::Instance().Get(path)->size(), QSize(60, 30));
 }
@@ -340,14 +343,16 @@ TEST_F(PhotoPanelTest, TurningAPhotoUsedOnceRewritesTheFile)
 TEST_F(PhotoPanelTest, TurningASharedPhotoTurnsACopy)
 {
     QTemporaryDir dir;
-    const QString path = dir.filePath("shared.png");
+    CKestrineProject project;
+    ASSERT_TRUE(project.Create(dir.path(), "Album"));
+    const QString path = project.PhotosFolder() + "shared.png";
     const QImage original = Bands(60, 30);
     ASSERT_TRUE(original.save(path, "PNG"));
 
     CPhotoPanel turned, other;
     turned.SetPhoto(path);
     other.SetPhoto(path);
-    ASSERT_TRUE(turned.TurnPhotoFile(true));
+    ASSERT_TRUE(turned.TurnPhotoFile(true, project));
 
     // The other panel still shows the untouched file.
     EXPECT_EQ(other.PhotoPath(), path);
@@ -356,8 +361,8 @@ TEST_F(PhotoPanelTest, TurningASharedPhotoTurnsACopy)
 
     const QString copy = turned.PhotoPath();
     EXPECT_NE(copy, path);
-    EXPECT_TRUE(copy.startsWith(dir.path() + "/"));
-    EXPECT_TRUE(copy.endsWith(".bmp"));
+    EXPECT_TRUE(copy.startsWith(project.PhotosFolder()));
+    EXPECT_TRUE(copy.endsWith(".png")) << "the copy keeps the photo's format";
     EXPECT_EQ(CPhotoReferenceCount::UseCount(copy), 1);
     const QImage onDisk(copy);
     ASSERT_EQ(onDisk.size(), QSize(30, 60));
@@ -367,20 +372,23 @@ TEST_F(PhotoPanelTest, TurningASharedPhotoTurnsACopy)
     // first copy.
     CPhotoPanel third;
     third.SetPhoto(copy);
-    ASSERT_TRUE(turned.TurnPhotoFile(true));
+    ASSERT_TRUE(turned.TurnPhotoFile(true, project));
     EXPECT_NE(turned.PhotoPath(), copy);
     EXPECT_EQ(QImage(copy).size(), QSize(30, 60));
 }
 
 TEST_F(PhotoPanelTest, TurningAMissingPhotoFailsAndKeepsIt)
 {
+    QTemporaryDir dir;
+    CKestrineProject project;
+    ASSERT_TRUE(project.Create(dir.path(), "Album"));
     CPhotoPanel p;
     p.SetPhoto("/nowhere/gone.jpg");
-    EXPECT_FALSE(p.TurnPhotoFile(true));
+    EXPECT_FALSE(p.TurnPhotoFile(true, project));
     // It stays until the user takes it out: it may come back.
     EXPECT_EQ(p.PhotoPath(), QStringLiteral("/nowhere/gone.jpg"));
     EXPECT_EQ(CPhotoReferenceCount::UseCount("/nowhere/gone.jpg"), 1);
     EXPECT_FALSE(QFileInfo::exists("/nowhere/gone.jpg"));
     CPhotoPanel empty;
-    EXPECT_FALSE(empty.TurnPhotoFile(false));
+    EXPECT_FALSE(empty.TurnPhotoFile(false, project));
 }

@@ -266,6 +266,24 @@ TEST_F(RecoveryWindowTest, DamagedOrStaleCopyNeverStopsTheAlbumOpening)
     }
 }
 
+TEST_F(RecoveryWindowTest, ASaveThatFailsSaysWhy)
+{
+    CManiDialog &window = OpenWindow();
+    window.OnAddPage();
+    const auto writable = QFileInfo(album).permissions();
+    ASSERT_TRUE(QFile::setPermissions(album, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+    prompt.messages.clear();
+    EXPECT_FALSE(window.SaveProject(true));
+    ASSERT_EQ(prompt.messages.size(), 1);
+    EXPECT_EQ(prompt.messages[0].text, QStringLiteral("Save failed\n") + window.Project()->ErrorString());
+    EXPECT_TRUE(prompt.messages[0].text.contains(QStringLiteral("write-protected")))
+        << prompt.messages[0].text.toStdString();
+    EXPECT_EQ(ReadFile(album), saved);
+    EXPECT_TRUE(window.Project()->IsModified());
+    ASSERT_TRUE(QFile::setPermissions(album, writable));
+    windows.clear();
+}
+
 TEST_F(RecoveryWindowTest, EndSessionAnswersTheBoxInTheWayAndSavesAsExitDoes)
 {
     CManiDialog &window = OpenWindow();

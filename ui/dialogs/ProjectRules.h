@@ -9,8 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-inline constexpr int kMinPageSide = 100;
-inline constexpr int kMaxPageSide = 5000;
+#include "app/ProjectLimits.h"
 
 inline const QString kInvalidProjectNameMessage = QStringLiteral(
     "Project names cannot:\ncontain any of following characters: / ? : & \\ * \" < > | # %\n"

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "app/base/ThreadHandOff.h"
+#include "publish/files/FileHelpers.h"
 #include "ui/lists/DragFormats.h"
 #include "ui/lumbric/CRenderEngine.h"
 
@@ -110,7 +111,8 @@ int CImageListBox::AddWithThumbnail(int index, const QString &key, AddMode mode,
     } else if (item.kept && !QFileInfo(key).isFile()) {
         // A stat, nothing more: an album may name very many missing photos.
         item.missing = true;
-    } else if (QImageReader reader(key); reader.canRead()) {
+    } else if (IsRegularFile(key) && QImageReader(key).canRead()) {
+        // (A FIFO or a device is never read: it would block the window.)
         // Only the header now; the pixels come from the pool.
         item.pending = true;
     } else if (item.kept) {

@@ -2,6 +2,7 @@
 
 #include "page/CAlbumHistory.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QProgressDialog>
@@ -9,6 +10,7 @@
 
 #include "app/CKestrineProject.h"
 #include "app/base/IUserPrompt.h"
+#include "publish/files/FileHelpers.h"
 #include "ui/lists/CImageListBox.h"
 
 const char *const CPhotoImporter::kNotImagesMessage =
@@ -53,9 +55,10 @@ CPhotoImporter::~CPhotoImporter()
 
 bool CPhotoImporter::IsReadableImage(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
+    QFile file(path);
+    if (!OpenRegularFile(file, path))
         return false;
-    QImageReader reader(path);
+    QImageReader reader(&file);
     return reader.canRead();
 }
 

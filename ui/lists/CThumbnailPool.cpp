@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QFile>
 #include <QImageReader>
 #include <QPainter>
 #include <QRunnable>
@@ -10,6 +11,7 @@
 
 #include "app/base/ThreadHandOff.h"
 #include "page/CImageCache.h"
+#include "publish/files/FileHelpers.h"
 
 namespace {
 
@@ -71,7 +73,11 @@ QImage CThumbnailPool::MakeThumbnail(const QString &path, const QSize &box)
 {
     if (box.isEmpty())
         return {};
-    QImageReader reader(path);
+    // Only a regular file: a FIFO would block the pool's thread for good.
+    QFile file(path);
+    if (!OpenRegularFile(file, path))
+        return {};
+    QImageReader reader(&file);
     reader.setAutoTransform(false); // the panels show photos as stored
     // A photo the panels would refuse as too large stays out of the list.
     if (!CImageCache::PrepareReader(reader))

@@ -284,7 +284,6 @@ private:
     // Lists (ManiDialogLists.cpp).
     void ApplyPageSettingsToPages();
     void ApplyAutoPageSize();
-    void DeletePagesFolderFiles();
     void ShowPagesGone();
 
     // Canvas (ManiDialogCanvas.cpp).

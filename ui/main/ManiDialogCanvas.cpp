@@ -69,8 +69,9 @@ void CManiDialog::OnRotateLeft()
 {
     CPageItem *page = CurrentPage();
     if (CPhotoPanel *panel = SelectedPanel()) {
-        // The photo file itself turns: its bytes are kept for undo.
-        m_history->KeepFile(panel->PhotoPath());
+        // The photo file itself turns: its bytes are kept for undo. A photo
+        // from outside the project is copied in first, and the copy turns.
+        m_history->KeepFile(m_project ? panel->PrepareTurn(*m_project) : QString());
         panel->RotatePhotoFile(*page, false);
     }
 }
@@ -79,7 +80,7 @@ void CManiDialog::OnRotateRight()
 {
     CPageItem *page = CurrentPage();
     if (CPhotoPanel *panel = SelectedPanel()) {
-        m_history->KeepFile(panel->PhotoPath());
+        m_history->KeepFile(m_project ? panel->PrepareTurn(*m_project) : QString());
         panel->RotatePhotoFile(*page, true);
     }
 }

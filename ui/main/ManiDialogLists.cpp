@@ -113,9 +113,9 @@ void CManiDialog::OnDeletePhoto()
     const QString photo = m_photoList->PhotoAt(selected);
     if (m_project && m_project->IsOpen()) {
         // Only the project's own copy goes, and only when no panel shows it;
-        // a path the project file named outside its folder is never deleted.
-        if (CKestrineProject::UseCount(photo) == 0 && m_project->IsInsideProjectFolder(photo))
-            m_project->DiscardFile(photo);
+        // a path the project file named outside its Photos folder (links
+        // resolved) is never deleted.
+        m_project->DiscardUnusedPhoto(photo);
         m_project->SetModified();
     }
     m_photoList->RemoveAt(selected);
@@ -179,8 +179,7 @@ void CManiDialog::OnDeletePage()
     if (m_project && m_project->IsOpen()) {
         // The entry's text is the page's snapshot path.
         const QString snapshot = m_pageList->GetText(selected);
-        if (!snapshot.isEmpty() && m_project->IsInsideProjectFolder(snapshot))
-            m_project->DiscardFile(snapshot);
+        m_project->DiscardPageSnapshot(snapshot);
         m_project->SetModified();
     }
     m_pageList->RemoveAt(selected);
@@ -206,19 +205,9 @@ void CManiDialog::ShowPagesGone()
 {
     // Leftover snapshots of deleted pages go with the last page.
     if (m_project && m_project->IsOpen()) {
-        DeletePagesFolderFiles();
+        m_project->PurgePageSnapshots();
         m_project->SetModified();
     }
     m_canvas->SetCurrentPage(nullptr);
     ShowCanvasToolbar(false);
-}
-
-void CManiDialog::DeletePagesFolderFiles()
-{
-    if (m_project->PagesFolder().isEmpty())
-        return;
-    QStringList files;
-    CollectMatchingFiles(files, m_project->PagesFolder(), false, QStringLiteral("*.*"), true);
-    for (const QString &file : files)
-        m_project->DiscardFile(file);
 }

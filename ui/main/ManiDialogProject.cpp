@@ -348,6 +348,10 @@ void CManiDialog::AfterOpen(bool opened)
         if (shown >= 0)
             m_pageList->SetCurSel(shown);
         ShowProjectTitle();
+        // What the file asked for and could not have (a page size out of
+        // range, say).
+        if (!m_project->OpenNotes().isEmpty())
+            ShowMessage(m_project->OpenNotes().join(QLatin1Char('\n')));
     } else {
         ShowOpenFailed(QStringLiteral("Open project failed"));
     }
@@ -366,7 +370,7 @@ bool CManiDialog::SaveProject(bool showStatus)
     if (!m_project || !m_project->IsOpen())
         return true;
     if (!m_project->Save(m_photoList, &m_pageList->Pages())) {
-        ShowMessage(QStringLiteral("Save failed"));
+        ShowMessage(QStringLiteral("Save failed\n") + m_project->ErrorString());
         return false;
     }
     m_history->MarkSaved();
@@ -395,8 +399,10 @@ void CManiDialog::SaveCanvasSnapshot()
     // The page on the canvas keeps its latest rendering in its snapshot file.
     CPageItem *page = CurrentPage();
     CBitmapHolder &cache = CPageRenderer::CanvasCache();
-    if (page && cache.IsValid() && !page->Path().isEmpty())
-        cache.SaveToFile(page->Path(), CBitmapHolder::kBmp);
+    // One that cannot be written is drawn anew from its photos next time,
+    // rather than from an older snapshot.
+    if (page && cache.IsValid() && !page->Path().isEmpty() && !page->WriteSnapshot(cache))
+        page->SetUseCanvasDirectly(false);
 }
 
 void CManiDialog::OnExit()
