@@ -7,7 +7,7 @@
 #include "app/CKestrineProject.h"
 #include "publish/files/FileHelpers.h"
 
-bool CProjectFileReader::Read(const QString &path)
+bool CProjectFileReader::Start(const QString &path)
 {
     m_document.reset();
     m_settings = pugi::xml_node();
@@ -16,6 +16,13 @@ bool CProjectFileReader::Read(const QString &path)
         m_errorString = NotAProjectFile(path);
         return false;
     }
+    return true;
+}
+
+bool CProjectFileReader::Read(const QString &path)
+{
+    if (!Start(path))
+        return false;
     QFile file(path);
     QString reason;
     if (!OpenRegularFile(file, path, kMaxFileSize, &reason)) {
@@ -28,13 +35,8 @@ bool CProjectFileReader::Read(const QString &path)
 bool CProjectFileReader::ReadFrom(const QString &path, const QByteArray &content,
                                   const QString &contentName)
 {
-    m_document.reset();
-    m_settings = pugi::xml_node();
-    m_path.clear();
-    if (path.isEmpty() || !CKestrineProject::IsProjectFile(path)) {
-        m_errorString = NotAProjectFile(path);
+    if (!Start(path))
         return false;
-    }
     const pugi::xml_parse_result parsed = m_document.load_buffer(content.constData(), content.size());
     if (!parsed || !m_document.document_element()) {
         m_errorString = QStringLiteral("%1 is not readable XML: %2")

@@ -40,6 +40,9 @@ public:
     const QString &ErrorString() const { return m_errorString; }
 
 private:
+    // Forgets what was read; false (with the reason) when path is no
+    // project file.
+    bool Start(const QString &path);
     pugi::xml_document m_document;
     pugi::xml_node m_settings;
     QString m_path;

@@ -30,41 +30,16 @@
 #include "app/CKestrineProject.h"
 #include "app/CPhotoReferenceCount.h"
 #include "app/IPhotoList.h"
+#include "fuzz/AlbumFuzzSupport.h"
 #include "page/CBitmapHolder.h"
 #include "page/CImageCache.h"
 #include "page/CPageCollection.h"
 #include "page/CPageItem.h"
 #include "page/CPageRenderer.h"
-#include "page/IPageOwner.h"
-#include "page/IWidgetCanvas.h"
 
 namespace {
 
-const QSize kCanvasSize(64, 48);
-const QSize kThumbnailBox(40, 30);
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-class CFuzzCanvas final : public IWidgetCanvas {
-public:
-    QSize ClientSize() const override { return kCanvasSize; }
-    double LogicalDpiY() const override { return 96; }
-    void Invalidate(bool) override {}
-    void RedrawNow() override {}
-    void SetCursor(Qt::CursorShape) override {}
-    void XorOutline(const QRect &) override {}
-};
-
-class CFuzzOwner final : public CPlainPageOwner {
-public:
-    IWidgetCanvas *Canvas() const override { return const_cast<CFuzzCanvas *>(&canvas); }
-    QSize ThumbnailSize() const override { return kThumbnailBox; }
-    CFuzzCanvas canvas;
-};
+using namespace fuzzsupport;
 
 // Where the harness may put something, relative to the album folder.
 const char *const kPlaces[] = {
@@ -166,19 +141,6 @@ void MakeEntry(const QString &album, const QString &outside, uint8_t kind, uint8
     }
 }
 
-void Draw(const CPageCollection &pages)
-{
-    QImage screen(kCanvasSize, QImage::Format_ARGB32_Premultiplied);
-    QImage exported(kCanvasSize, QImage::Format_RGB32);
-    for (CPageItem *page : pages.PagesInListOrder()) {
-        {
-            QPainter painter(&screen);
-            CPageRenderer::RenderToCanvas(*page, &painter, QRect(QPoint(0, 0), kCanvasSize));
-        }
-        CPageRenderer::RenderExport(*page, exported);
-    }
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -217,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (CKestrineProject::IsProjectFile(file) && project.Open(&pages, file, &photos)) {
             if (!owner.keys.isEmpty()) {
                 pages.ActivatePage(owner.keys.constFirst());
-                Draw(pages);
+                DrawPages(pages);
                 pages.Find(owner.keys.constFirst())->SetActive(false);
                 const QString first = owner.keys.takeFirst();
                 pages.RemovePage(first);

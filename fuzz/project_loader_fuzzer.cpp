@@ -25,42 +25,16 @@
 #include "app/CKestrineProject.h"
 #include "app/CPhotoReferenceCount.h"
 #include "app/IPhotoList.h"
+#include "fuzz/AlbumFuzzSupport.h"
 #include "page/CBitmapHolder.h"
 #include "page/CImageCache.h"
 #include "page/CPageCollection.h"
 #include "page/CPageItem.h"
 #include "page/CPageRenderer.h"
-#include "page/IPageOwner.h"
-#include "page/IWidgetCanvas.h"
 
 namespace {
 
-// Small sizes keep each run quick; the geometry is the same at any size.
-const QSize kCanvasSize(64, 48);
-const QSize kThumbnailBox(40, 30);
-
-void Check(bool condition)
-{
-    if (!condition)
-        __builtin_trap();
-}
-
-class CFuzzCanvas final : public IWidgetCanvas {
-public:
-    QSize ClientSize() const override { return kCanvasSize; }
-    double LogicalDpiY() const override { return 96; }
-    void Invalidate(bool) override {}
-    void RedrawNow() override {}
-    void SetCursor(Qt::CursorShape) override {}
-    void XorOutline(const QRect &) override {}
-};
-
-class CFuzzOwner final : public CPlainPageOwner {
-public:
-    IWidgetCanvas *Canvas() const override { return const_cast<CFuzzCanvas *>(&canvas); }
-    QSize ThumbnailSize() const override { return kThumbnailBox; }
-    CFuzzCanvas canvas;
-};
+using namespace fuzzsupport;
 
 // In memory where the system offers it: the file is rewritten for every
 // input, and a disk would make that the bottleneck.
@@ -83,19 +57,6 @@ struct ProjectFolder {
     QTemporaryDir folder;
     QString file;
 };
-
-void DrawPages(const CPageCollection &pages)
-{
-    QImage screen(kCanvasSize, QImage::Format_ARGB32_Premultiplied);
-    QImage exported(kCanvasSize, QImage::Format_RGB32);
-    for (CPageItem *page : pages.PagesInListOrder()) {
-        {
-            QPainter painter(&screen);
-            CPageRenderer::RenderToCanvas(*page, &painter, QRect(QPoint(0, 0), kCanvasSize));
-        }
-        CPageRenderer::RenderExport(*page, exported);
-    }
-}
 
 } // namespace
 
