@@ -1,5 +1,8 @@
 #include "app/CPanelGeometry.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "app/ConfigValues.h"
 
 namespace {
@@ -7,6 +10,13 @@ namespace {
 bool Is(const QString &name, const char *wanted)
 {
     return name.compare(QLatin1String(wanted), Qt::CaseInsensitive) == 0;
+}
+
+// A fraction or multiplier held to what a layout can mean, so that the
+// pixels made from it stay far inside an int.
+float Held(float value)
+{
+    return std::isfinite(value) ? std::clamp(value, -CPanelGeometry::kLimit, CPanelGeometry::kLimit) : 0.0f;
 }
 
 } // namespace
@@ -43,7 +53,7 @@ void CPanelGeometry::SetAttribute(const QString &name, const QString &value)
     else if (Is(name, "BM"))
         field = &m_BM;
     if (field)
-        *field = ReadConfigFloat(value);
+        *field = Held(ReadConfigFloat(value));
 }
 
 bool CPanelGeometry::AddChild(CElement *)
@@ -53,18 +63,18 @@ bool CPanelGeometry::AddChild(CElement *)
 
 void CPanelGeometry::SetEdges(float left, float top, float width, float height)
 {
-    m_left = left;
-    m_top = top;
-    m_width = width;
-    m_height = height;
+    m_left = Held(left);
+    m_top = Held(top);
+    m_width = Held(width);
+    m_height = Held(height);
 }
 
 void CPanelGeometry::SetMargins(float lm, float tm, float rm, float bm)
 {
-    m_LM = lm;
-    m_TM = tm;
-    m_RM = rm;
-    m_BM = bm;
+    m_LM = Held(lm);
+    m_TM = Held(tm);
+    m_RM = Held(rm);
+    m_BM = Held(bm);
 }
 
 FloatRect PanelRect(const CPanelGeometry &geometry, int frameSize, int margin, QSize area)

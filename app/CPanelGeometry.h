@@ -27,6 +27,10 @@ public:
     bool CanHaveChildren() const override { return false; }
     bool AddChild(CElement *child) override;
 
+    // Edges and multipliers are held within ±kLimit (a value that is no
+    // number reads as 0): a panel sixteen pages away is as far as one gets.
+    static constexpr float kLimit = 16.0f;
+
     // The four edges, as fractions of the page's inner area.
     void SetEdges(float left, float top, float width, float height);
     // The photo-margin multipliers of the four edges.

@@ -48,6 +48,8 @@ TEST(OutOfRangeNumbers, AProjectWithHugeSizesAndPositionsOpensDrawsAndSaves)
         {"Right=\"200\"", "Right=\"" + huge + "\""},
         {"ST_VW=\"320\"", "ST_VW=\"1\""},
         {"ST_WH=\"240\"", "ST_WH=\"" + huge + "\""},
+        {"r=\"0.5\" b=\"1\"", "r=\"44444441\" b=\"-1e39\""},
+        {"rm=\"-1.5\" bm=\"-2\"", "rm=\"" + huge + "\" bm=\"nan\""},
     })));
 
     CKestrineProject project;
@@ -61,6 +63,14 @@ TEST(OutOfRangeNumbers, AProjectWithHugeSizesAndPositionsOpensDrawsAndSaves)
     for (CPageItem *page : pages.PagesInListOrder()) {
         EXPECT_EQ(page->FrameSize(), XmlValue::kLengthLimit);
         EXPECT_EQ(page->PannelMargin(), -XmlValue::kLengthLimit);
+        ASSERT_EQ(page->Layout().PanelCount(), 2);
+        for (const auto &panel : page->Layout().Panels()) {
+            const CPanelGeometry &geometry = panel->Geometry();
+            EXPECT_EQ(geometry.Width(), CPanelGeometry::kLimit);
+            EXPECT_EQ(geometry.Height(), 0.0f) << "beyond float's range reads as 0";
+            EXPECT_EQ(geometry.RM(), CPanelGeometry::kLimit);
+            EXPECT_EQ(geometry.BM(), 0.0f);
+        }
         pages.ActivatePage(page->Path());
         ASSERT_EQ(page->Widgets().Count(), 1);
         // The note is selected, so its dotted outline is drawn too.
