@@ -19,6 +19,7 @@
 #include "app/IPageList.h"
 #include "app/IPhotoList.h"
 #include "app/ProjectLimits.h"
+#include "photos/UprightCopy.h"
 #include "publish/files/FileHelpers.h"
 #include "publish/files/PathHelpers.h"
 
@@ -340,8 +341,9 @@ QString CKestrineProject::ImportPhoto(const QString &source)
     const QString target = folderName.isEmpty()
                                ? m_photosFolder + fileName
                                : m_photosFolder + folderName + QLatin1Char('/') + fileName;
+    // Turned upright on the way in when the camera stored it sideways.
     if (!IsExistingFile(target))
-        CopyFileTo(target, source, false);
+        UprightCopy::Write(source, target);
     SetModified(true);
     return IsExistingFile(target) ? target : QString();
 }

@@ -1,8 +1,14 @@
 // Importing 200 photos of 12 megapixels (4000 x 3000 JPEG) into a project
 // and the photo list: every file is copied into the project, its thumbnail
-// decoded on the list's thread pool, and the list stays responsive. Reports
+// made on the list's thread pool, and the list stays responsive. Reports
 // the seconds until the last thumbnail arrived, the longest stall of the
 // user-interface thread, and the peak resident memory during the import.
+//
+// Two sets of the same photos: "camera" ones carry the 160 x 120 preview
+// every camera and phone embeds in its EXIF block, "plain" ones have no
+// EXIF at all (the thumbnail then comes from a scaled decode). Beside them,
+// vipsthumbnail makes 135-pixel thumbnails of the same 200 photos with two
+// processes (both cores), and the ratio of the times is printed at the end.
 //
 // The photos are made once into a cache folder (PAGORA_BENCH_CACHE, or
 // ~/.cache/pagora-bench) and reused by later runs.
@@ -17,13 +23,18 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QProcess>
+#include <QBuffer>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <exiv2/exiv2.hpp>
 
 #include "app/CKestrineProject.h"
 #include "ui/lists/CImageListBox.h"
@@ -84,6 +95,52 @@ QStringList CachedPhotos()
     return paths;
 }
 
+// The same photos with the EXIF block of a camera: a capture time and a
+// 160 x 120 preview of the photo.
+QStringList CachedCameraPhotos()
+{
+    const QStringList plain = CachedPhotos();
+    const QString folder = CacheFolder().chopped(1) + QStringLiteral("-camera/");
+    QDir().mkpath(folder);
+    QStringList paths;
+    for (const QString &source : plain) {
+        const QString path = folder + QFileInfo(source).fileName();
+        paths.append(path);
+        if (QFile::exists(path))
+            continue;
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = in.readAll();
+        QBuffer preview;
+        preview.open(QIODevice::WriteOnly);
+        QImage::fromData(bytes).scaled(160, 120, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .save(&preview, "JPEG", 85);
+        std::unique_ptr<Exiv2::Image> image(
+            Exiv2::ImageFactory::open(reinterpret_cast<const Exiv2::byte *>(bytes.constData()), long(bytes.size()))
+                .release());
+        image->readMetadata();
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Make"] = "Bench camera";
+        exif["Exif.Photo.DateTimeOriginal"] = "2024:07:14 10:30:00";
+        Exiv2::ExifThumb(exif).setJpegThumbnail(reinterpret_cast<const Exiv2::byte *>(preview.data().constData()),
+                                                long(preview.data().size()));
+        image->setExifData(exif);
+        image->writeMetadata();
+        Exiv2::BasicIo &io = image->io();
+        io.seek(0, Exiv2::BasicIo::beg);
+        const Exiv2::DataBuf written = io.read(long(io.size()));
+        QFile out(path);
+        if (out.open(QIODevice::WriteOnly))
+            out.write(reinterpret_cast<const char *>(written.pData_), qsizetype(written.size_));
+    }
+    return paths;
+}
+
+// Seconds of the last runs, for the ratio printed at the end.
+double g_importSeconds[2] = {0, 0}; // plain, camera
+double g_vipsSeconds = 0;
+
 long StatusKilobytes(const char *key)
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -106,7 +163,9 @@ void ResetPeak()
 
 void BM_ImportPhotos(benchmark::State &state)
 {
-    const QStringList photos = CachedPhotos();
+    const bool camera = state.range(0) == 1;
+    state.SetLabel(camera ? "camera photos (EXIF preview)" : "plain photos (no EXIF)");
+    const QStringList photos = camera ? CachedCameraPhotos() : CachedPhotos();
     for (auto _ : state) {
         QTemporaryDir dir;
         CKestrineProject project;
@@ -148,9 +207,47 @@ void BM_ImportPhotos(benchmark::State &state)
         state.counters["longest_stall_ms"] = double(longestStall);
         state.counters["peak_rss_MB"] = StatusKilobytes("VmHWM:") / 1024.0;
         state.counters["rss_before_MB"] = residentBefore / 1024.0;
+        g_importSeconds[camera ? 1 : 0] = seconds;
     }
 }
-BENCHMARK(BM_ImportPhotos)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_ImportPhotos)->Arg(0)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The peer: vipsthumbnail (shrink-on-load) making 135-pixel thumbnails of
+// the same 200 photos, two processes at once.
+void BM_VipsThumbnail(benchmark::State &state)
+{
+    const QStringList photos = CachedPhotos();
+    const QString vips = QStandardPaths::findExecutable(QStringLiteral("vipsthumbnail"));
+    if (vips.isEmpty()) {
+        state.SkipWithError("vipsthumbnail not installed (apt-get install libvips-tools)");
+        return;
+    }
+    for (auto _ : state) {
+        QTemporaryDir out;
+        QElapsedTimer clock;
+        clock.start();
+        QProcess halves[2];
+        for (int k = 0; k < 2; ++k) {
+            QStringList arguments;
+            for (int i = k; i < photos.size(); i += 2)
+                arguments.append(photos[i]);
+            arguments << QStringLiteral("--size") << QStringLiteral("135")
+                      << QStringLiteral("-o") << out.path() + QStringLiteral("/%s.jpg");
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
+            halves[k].setProcessEnvironment(environment);
+            halves[k].start(vips, arguments);
+        }
+        for (QProcess &half : halves)
+            half.waitForFinished(-1);
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        state.SetIterationTime(seconds);
+        state.counters["seconds"] = seconds;
+        state.counters["thumbnails"] = double(QDir(out.path()).entryList(QDir::Files).size());
+        g_vipsSeconds = seconds;
+    }
+}
+BENCHMARK(BM_VipsThumbnail)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 // For comparison: the same photos copied and added one after another on
 // the interface thread (AddItem), which is one long stall.
@@ -201,5 +298,12 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    if (g_vipsSeconds > 0) {
+        for (int camera = 0; camera < 2; ++camera) {
+            if (g_importSeconds[camera] > 0)
+                std::printf("import of %s photos / vipsthumbnail: %.2f\n", camera ? "camera" : "plain",
+                            g_importSeconds[camera] / g_vipsSeconds);
+        }
+    }
     return 0;
 }

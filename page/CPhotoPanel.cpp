@@ -16,8 +16,6 @@
 #include <QTemporaryFile>
 #include <QTransform>
 
-#include <turbojpeg.h>
-
 #include "app/CKestrineProject.h"
 #include "app/CPhotoReferenceCount.h"
 #include "app/CXMLSerializable.h"
@@ -25,6 +23,7 @@
 #include "page/CColourMatrix.h"
 #include "page/CImageCache.h"
 #include "page/CPageItem.h"
+#include "photos/JpegCodec.h"
 #include "publish/files/FileHelpers.h"
 #include "publish/files/PathHelpers.h"
 
@@ -45,31 +44,16 @@ QByteArray FormatOfFile(const QString &path)
     return reader.canRead() ? reader.format() : QByteArray();
 }
 
-// A quarter turn of a JPEG without decoding it, through libjpeg-turbo's
-// transform: possible without loss only when the photo is made of whole
-// blocks (TJXOPT_PERFECT); empty otherwise. The markers (EXIF included)
-// are kept.
+// A quarter turn of a JPEG without decoding it: possible without loss only
+// when the photo is made of whole blocks; empty otherwise. The markers
+// (EXIF included) are kept.
 QByteArray TurnJpegLosslessly(const QString &path, bool clockwise)
 {
     QFile file;
     if (!OpenRegularFile(file, path, kMaxJpegBytes))
         return QByteArray();
-    const QByteArray jpeg = file.readAll();
-    tjhandle handle = tjInitTransform();
-    if (!handle || jpeg.isEmpty())
-        return QByteArray();
-    tjtransform transform {};
-    transform.op = clockwise ? TJXOP_ROT90 : TJXOP_ROT270;
-    transform.options = TJXOPT_PERFECT;
-    unsigned char *out = nullptr;
-    unsigned long outSize = 0;
-    QByteArray turned;
-    if (tjTransform(handle, reinterpret_cast<const unsigned char *>(jpeg.constData()), jpeg.size(), 1,
-                    &out, &outSize, &transform, 0) == 0)
-        turned = QByteArray(reinterpret_cast<const char *>(out), qsizetype(outSize));
-    tjFree(out);
-    tjDestroy(handle);
-    return turned;
+    return JpegCodec::TransformLosslessly(file.readAll(), clockwise ? JpegCodec::Transform::Rotate90
+                                                                    : JpegCodec::Transform::Rotate270);
 }
 
 bool WriteBytes(const QByteArray &bytes, const QString &path)

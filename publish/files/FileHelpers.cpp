@@ -101,8 +101,29 @@ bool CopyFileTo(const QString &target, const QString &source, bool overwrite)
     CNewFile out(QFile::encodeName(target).toStdString());
     if (!out.Open())
         return false;
-    char buffer[64 * 1024];
+    // In the kernel where it can (a reflink on file systems that share
+    // blocks), else through a buffer.
+    bool copied = false;
     for (;;) {
+        const ssize_t moved = ::copy_file_range(in.handle(), nullptr, out.Descriptor(), nullptr,
+                                                size_t(1) << 30, 0);
+        if (moved > 0) {
+            copied = true;
+            continue;
+        }
+        if (moved == 0 && copied)
+            break;
+        if (moved < 0 && copied)
+            return false;
+        // Nothing moved yet (an empty file, or a file system that cannot):
+        // the plain way from the start.
+        if (::lseek(out.Descriptor(), 0, SEEK_SET) != 0 || ::ftruncate(out.Descriptor(), 0) != 0
+            || !in.seek(0))
+            return false;
+        break;
+    }
+    char buffer[64 * 1024];
+    for (; !copied;) {
         const qint64 got = in.read(buffer, sizeof buffer);
         if (got < 0)
             return false;

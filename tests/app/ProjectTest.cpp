@@ -4,6 +4,7 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QImageReader>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -13,6 +14,7 @@
 #include "app/CPhotoReferenceCount.h"
 #include "app/IPageList.h"
 #include "app/IPhotoList.h"
+#include "tests/support/PhotoFixtures.h"
 
 namespace {
 
@@ -487,6 +489,26 @@ TEST_F(Project, ImportPhoto)
 
     EXPECT_TRUE(project.ImportPhoto(Path("Pics/missing.jpg")).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(Path("Albums/Trip/Photos/Pics/missing.jpg")));
+}
+
+TEST_F(Project, AnImportedPhotoTakenSidewaysIsStoredUpright)
+{
+    QDir().mkpath(Path("Phone"));
+    QDir().mkpath(Path("Albums"));
+    QFile phone(Path("Phone/IMG_1234.jpg"));
+    ASSERT_TRUE(phone.open(QIODevice::WriteOnly));
+    phone.write(photofixtures::OrientedPhoto(6, QSize(64, 48), "jpeg"));
+    phone.close();
+    CKestrineProject project;
+    ASSERT_TRUE(project.Create(Path("Albums"), "Trip"));
+
+    const QString copy = project.ImportPhoto(Path("Phone/IMG_1234.jpg"));
+    ASSERT_EQ(copy, Path("Albums/Trip/Photos/Phone/IMG_1234.jpg"));
+    QImageReader reader(copy);
+    reader.setAutoTransform(false); // as every reader of the album reads it
+    EXPECT_TRUE(photofixtures::HasQuadrants(reader.read()));
+    // The camera's file is left as it was.
+    EXPECT_EQ(ReadFile(Path("Phone/IMG_1234.jpg")), photofixtures::OrientedPhoto(6, QSize(64, 48), "jpeg"));
 }
 
 TEST_F(Project, ReferenceCountDecidesWhatIsPurged)

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include <QDirIterator>
+#include <QBuffer>
 #include <QFile>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 #include "tests/ui/CanvasTestSupport.h"
 #include "ui/lists/CPhotoImporter.h"
 #include "ui/lists/CThumbnailPool.h"
+#include "tests/support/PhotoFixtures.h"
 
 using namespace editing_test;
 
@@ -92,6 +94,53 @@ TEST(ImageListTest, ThumbnailFitsThePhotoOnGreyWithoutEnlargingIt)
     text.write("not a photo");
     text.close();
     EXPECT_TRUE(CThumbnailPool::MakeThumbnail(text.fileName(), box).isNull());
+}
+
+// A JPEG's thumbnail comes from the preview the camera embedded when that
+// is large enough and shows the whole photo, else from a scaled decode of
+// the photo itself. The previews here are a plain colour, so the thumbnail
+// tells which one was used.
+TEST(ImageListThumbnails, AJpegsEmbeddedPreviewIsUsedWhenItFitsTheThumbnail)
+{
+    QTemporaryDir dir;
+    const QSize box(180, 110);
+    const QSize photoSize(640, 480); // fitted into the box as 146 x 110
+    const QImage photo = photofixtures::UprightPicture(photoSize);
+    QBuffer encoded;
+    encoded.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(photo.save(&encoded, "JPEG", 92));
+    const auto preview = [](QSize size) {
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::magenta);
+        return image;
+    };
+    const struct {
+        const char *name;
+        QImage preview;
+        bool fromPreview;
+    } cases[] = {
+        {"fitting.jpg", preview({160, 120}), true},
+        {"square.jpg", preview({160, 160}), false}, // letterboxed or cropped: not the whole photo
+        {"small.jpg", preview({80, 60}), false},    // would be enlarged
+        {"none.jpg", QImage(), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(photofixtures::WithExif(encoded.data(), c.preview, 1, QDateTime()));
+        file.close();
+
+        const QImage thumbnail = CThumbnailPool::MakeThumbnail(path, box);
+        ASSERT_EQ(thumbnail.size(), box);
+        EXPECT_EQ(thumbnail.pixel(10, 55), 0xFF646464u) << "grey band left of the 146-pixel photo";
+        const QImage shown = thumbnail.copy(QRect(17, 0, 146, 110));
+        if (c.fromPreview)
+            EXPECT_TRUE(photofixtures::Near(shown.pixel(40, 30), QColor(Qt::magenta), 16));
+        else
+            EXPECT_TRUE(photofixtures::HasQuadrants(shown));
+    }
 }
 
 class ImageListFixture : public testing::Test, protected WithApplication {

@@ -1,6 +1,7 @@
 #include "ui/lists/CThumbnailPool.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QFile>
 #include <QImageReader>
@@ -11,6 +12,8 @@
 
 #include "app/base/ThreadHandOff.h"
 #include "page/CImageCache.h"
+#include "photos/JpegCodec.h"
+#include "photos/PhotoMetadata.h"
 #include "publish/files/FileHelpers.h"
 
 namespace {
@@ -42,6 +45,47 @@ private:
     QSize m_box;
     std::function<void(const QImage &)> m_deliver;
 };
+
+// The largest size of size that fits into box, never larger than size.
+QSize Fitted(const QSize &size, const QSize &box)
+{
+    return (size.width() <= box.width() && size.height() <= box.height())
+               ? size
+               : size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+// The photo of known size read by reader, fitted into box.
+QImage ScaledRead(QImageReader &reader, const QSize &size, const QSize &box)
+{
+    const QSize fitted = Fitted(size, box);
+    if (fitted != size)
+        reader.setScaledSize(fitted);
+    QImage photo = reader.read();
+    if (!photo.isNull() && photo.size() != fitted)
+        photo = photo.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return photo;
+}
+
+// A JPEG's thumbnail the cheap way, fitted into box: the preview the camera
+// embedded when it is at least as large as the thumbnail and shows the
+// whole photo (its sides in the photo's proportions), else a decode at the
+// smallest DCT scale that covers the thumbnail. Null when neither works.
+QImage JpegThumbnail(const QString &path, QFile &file, const QSize &size, const QSize &box)
+{
+    const QSize fitted = Fitted(size, box);
+    const QImage preview = PhotoMetadata::Read(path, true).thumbnail;
+    if (!preview.isNull() && preview.width() >= fitted.width() && preview.height() >= fitted.height()
+        && std::abs(double(preview.width()) / preview.height() - double(size.width()) / size.height())
+               < 0.02 * double(size.width()) / size.height())
+        return preview.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (!file.seek(0))
+        return QImage();
+    const QImage decoded = JpegCodec::DecodeScaled(file.readAll(), fitted);
+    if (decoded.isNull())
+        return QImage();
+    return decoded.size() == fitted ? decoded
+                                    : decoded.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
 
 } // namespace
 
@@ -84,15 +128,17 @@ QImage CThumbnailPool::MakeThumbnail(const QString &path, const QSize &box)
         return {};
     QImage photo;
     const QSize size = reader.size();
-    if (size.isValid() && !size.isEmpty()) {
-        const QSize fitted = (size.width() <= box.width() && size.height() <= box.height())
-                                 ? size
-                                 : size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-        if (fitted != size)
-            reader.setScaledSize(fitted);
-        photo = reader.read();
-        if (!photo.isNull() && photo.size() != fitted)
-            photo = photo.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (size.isValid() && !size.isEmpty() && reader.format() == "jpeg") {
+        photo = JpegThumbnail(path, file, size, box);
+        if (photo.isNull()) {
+            // A JPEG libjpeg-turbo cannot decode (CMYK): Qt's reader, afresh.
+            file.seek(0);
+            QImageReader again(&file, "jpeg");
+            again.setAutoTransform(false);
+            photo = ScaledRead(again, size, box);
+        }
+    } else if (size.isValid() && !size.isEmpty()) {
+        photo = ScaledRead(reader, size, box);
     } else {
         // A reader that cannot tell the size first decodes the whole image.
         photo = reader.read();

@@ -1,0 +1,52 @@
+#pragma once
+
+// JPEG work done without a full decode, through libjpeg-turbo: the eight
+// lossless transforms (quarter turns and mirrors, on whole blocks only) and
+// decoding at the smallest DCT scale that still covers a box.
+//
+// Pure functions of their bytes; safe on any thread.
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+namespace JpegCodec {
+
+// What is done to the stored pixels, named as EXIF orientations name them:
+// the transform that makes a photo with orientation N upright is
+// UprightingOf(N).
+enum class Transform {
+    None,
+    MirrorHorizontal,
+    Rotate180,
+    MirrorVertical,
+    Transpose,  // mirror along the top-left to bottom-right diagonal
+    Rotate90,   // clockwise
+    Transverse, // mirror along the top-right to bottom-left diagonal
+    Rotate270,  // clockwise
+};
+
+// The transform that turns a photo stored with EXIF orientation (1..8)
+// upright; None for 1 and for values out of range.
+Transform UprightingOf(int orientation);
+
+// Whether the transform swaps width and height.
+bool SwapsSides(Transform transform);
+
+// transform applied to a decoded image.
+QImage Apply(const QImage &image, Transform transform);
+
+// transform applied to JPEG bytes without decoding them, markers (EXIF
+// included) kept. Empty when the photo is not made of whole blocks in the
+// direction the transform moves (no lossless result) or is no JPEG.
+QByteArray TransformLosslessly(const QByteArray &jpeg, Transform transform);
+
+// Decodes jpeg at the smallest of libjpeg-turbo's scaling factors whose
+// result still covers box (keeping the aspect ratio), so a 12-megapixel
+// photo's thumbnail costs a fraction of a full decode. *fullSize (if given)
+// receives the photo's stored size. Null when the bytes are no JPEG or the
+// result would be larger than maxPixels.
+QImage DecodeScaled(const QByteArray &jpeg, const QSize &box, QSize *fullSize = nullptr,
+                    qint64 maxPixels = qint64(1) << 28);
+
+} // namespace JpegCodec
