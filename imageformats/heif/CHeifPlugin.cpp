@@ -16,14 +16,17 @@ bool IsOurFormat(const QByteArray &format)
 
 CHeifPlugin::CHeifPlugin(QObject *parent) : QImageIOPlugin(parent)
 {
-    // libheif counts its users; the plugin is one for as long as it is loaded.
-    heif_init(nullptr);
+    // libheif is set up once and never taken down: Qt destroys its plugins
+    // while the process exits, after libheif's own globals are gone, where
+    // heif_deinit() would crash.
+    static const bool initialised = [] {
+        heif_init(nullptr);
+        return true;
+    }();
+    Q_UNUSED(initialised);
 }
 
-CHeifPlugin::~CHeifPlugin()
-{
-    heif_deinit();
-}
+CHeifPlugin::~CHeifPlugin() = default;
 
 QImageIOPlugin::Capabilities CHeifPlugin::capabilities(QIODevice *device, const QByteArray &format) const
 {

@@ -54,10 +54,12 @@ inline QString WriteHeif(const QImage &image, const QString &path,
                          heif_compression_format compression = heif_compression_HEVC,
                          heif_orientation orientation = heif_orientation_normal)
 {
-    struct Library {
-        Library() { heif_init(nullptr); }
-        ~Library() { heif_deinit(); }
-    } library;
+    // Set up once and left so, as the plugin does (see CHeifPlugin).
+    static const bool initialised = [] {
+        heif_init(nullptr);
+        return true;
+    }();
+    Q_UNUSED(initialised);
     auto fail = [](const heif_error &error) { return QString::fromUtf8(error.message ? error.message : "failed"); };
 
     std::unique_ptr<heif_context, decltype(&heif_context_free)> context(heif_context_alloc(), &heif_context_free);
