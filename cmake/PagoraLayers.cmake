@@ -3,15 +3,15 @@
 # arrow points down; pagora_check_layers() fails the configuration otherwise.
 # Every library the tree builds has a layer: a new one is placed here.
 set(PAGORA_LAYERS
-  "pagora_newfile"                                                    # 0: plain POSIX file writing
-  "pagora_base pagora_resources pagora_browser_viewer orvane_payload" # 1: nothing of ours below but newfile
-  "pagora_files lumbric tessary_core"                                 # 2: files and zips, drawing, frame builder
-  "pagora_photos"                                                     # 3: photo files: EXIF, JPEG transforms
-  "pagora_app tessary ombrel"                                         # 4: configuration and project
-  "pagora_page"                                                       # 5: pages and drawing them
-  "pagora_publish"                                                    # 6: publishing
-  "pagora_ui"                                                         # 7: the window
-  "pagora"                                                            # 8: the program's entry
+  "pagora_newfile"                                                                # 0: plain POSIX file writing
+  "pagora_base pagora_resources pagora_browser_viewer orvane_payload pagora_heif" # 1: nothing of ours below but newfile; the HEIF plugin
+  "pagora_files lumbric tessary_core"                                             # 2: files and zips, drawing, frame builder
+  "pagora_photos"                                                                 # 3: photo files: EXIF, JPEG transforms
+  "pagora_app tessary ombrel"                                                     # 4: configuration and project
+  "pagora_page"                                                                   # 5: pages and drawing them
+  "pagora_publish"                                                                # 6: publishing
+  "pagora_ui"                                                                     # 7: the window
+  "pagora"                                                                        # 8: the program's entry
 )
 
 # The targets defined in dir and the folders below it.

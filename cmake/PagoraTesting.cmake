@@ -12,7 +12,12 @@ set(PAGORA_TEST_DATA ${CMAKE_SOURCE_DIR}/tests/data)
 
 function(pagora_add_test)
   cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
+  # Every test program reads photos with the plugins shipped beside the
+  # program (tests/support/ShippedPlugins.cpp), built before it runs.
+  add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/ShippedPlugins.cpp)
+  if(TARGET pagora_heif)
+    add_dependencies(${T_NAME} pagora_heif)
+  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${T_NAME} PRIVATE ${CMAKE_SOURCE_DIR})
   # One way of printing Qt values in failures for every source of a test.

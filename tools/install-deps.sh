@@ -5,8 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-image-formats-plugins libqt6svg6-dev
-  libpugixml-dev libminizip-dev zlib1g-dev libgif-dev libturbojpeg0-dev
+  qt6-base-dev qt6-image-formats-plugins qt6-svg-dev
+  libpugixml-dev libminizip-dev zlib1g-dev libgif-dev libturbojpeg0-dev libheif-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation xvfb xauth unzip python3 clang-14 libclang-rt-14-dev libfuzzer-14-dev
   g++-mingw-w64-i686 libz-mingw-w64-dev binutils-mingw-w64-i686

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/CopyFolder.h"
+#include "tests/support/HeifFixture.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ protected:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TMPDIR"), temp.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        // The program finds its own plugins; none are pointed out to it.
+        env.remove(QStringLiteral("QT_PLUGIN_PATH"));
         process.setProcessEnvironment(env);
         process.start(QStringLiteral(PAGORA_EXE), QStringList{QStringLiteral("publish")} + args);
         EXPECT_TRUE(process.waitForFinished(120000));
@@ -273,6 +276,41 @@ TEST_F(PublishCommandTest, PublishedBookOpensInAHeadlessBrowserWithoutAScriptErr
     // The viewer ran and shows the first page image from beside it.
     EXPECT_TRUE(dom.contains(QStringLiteral("data-ready=\"true\""))) << qPrintable(dom.left(2000));
     EXPECT_TRUE(dom.contains(QStringLiteral("src=\"Images/1.jpg\"")));
+}
+
+// A phone's HEIC photo in a project is read by the plugin beside the
+// program, found with no help from the environment, and lands on the page.
+TEST_F(PublishCommandTest, AHeicPhotoIsPublishedOnItsPage)
+{
+    using namespace heif_fixture;
+    const QString why = WriteHeif(FourQuadrants(), album + QStringLiteral("Photos/Trip/b.heic"));
+    ASSERT_TRUE(why.isEmpty()) << qPrintable(why);
+    QFile project(album + QStringLiteral("Album.kst"));
+    ASSERT_TRUE(project.open(QIODevice::ReadOnly));
+    QByteArray text = project.readAll();
+    project.close();
+    ASSERT_TRUE(text.contains("Trip\\b.jpg"));
+    text.replace("Trip\\b.jpg", "Trip\\b.heic");
+    ASSERT_TRUE(project.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    project.write(text);
+    project.close();
+
+    const CommandRun run = Pagora({album + QStringLiteral("Album.kst"), QStringLiteral("--type"),
+                                   QStringLiteral("plain"), QStringLiteral("--format"), QStringLiteral("png"),
+                                   QStringLiteral("--out"), out});
+    ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    // The second page is one panel over the whole 400 x 300 page, which has
+    // the photo's shape: its four quadrants lie where the photo has them.
+    const QImage page(out + QStringLiteral("Plain/Images/2.png"));
+    ASSERT_EQ(page.size(), QSize(400, 300));
+    auto near = [](QRgb actual, QRgb expected) {
+        return std::abs(qRed(actual) - qRed(expected)) <= 24 && std::abs(qGreen(actual) - qGreen(expected)) <= 24
+               && std::abs(qBlue(actual) - qBlue(expected)) <= 24;
+    };
+    EXPECT_PRED2(near, page.pixel(TopLeftCentre(page.size())), kTopLeft);
+    EXPECT_PRED2(near, page.pixel(TopRightCentre(page.size())), kTopRight);
+    EXPECT_PRED2(near, page.pixel(BottomRightCentre(page.size())), kBottomRight);
+    EXPECT_PRED2(near, page.pixel(BottomLeftCentre(page.size())), kBottomLeft);
 }
 
 } // namespace

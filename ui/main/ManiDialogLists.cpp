@@ -34,9 +34,13 @@ QString &LastPhotoFolder()
     return folder;
 }
 
+// The first entry lists every kind of photo the program reads, phones' HEIC
+// and AVIF through the plugin shipped beside it (imageformats/heif/).
 const QString kPhotoFilter = QStringLiteral(
-    "All Image Files (*.jpg *.bmp *.png *.gif *.tif);;JPEG Files (*.jpg);;JPG Files (*.jpeg);;"
-    "Bitamp Files (*.bmp);;PNG Files (*.png);;GIF Files (*.gif);;TIFF Files (*.tif)");
+    "All Image Files (*.jpg *.bmp *.png *.gif *.tif *.jpeg *.heic *.heif *.avif *.webp);;"
+    "JPEG Files (*.jpg);;JPG Files (*.jpeg);;"
+    "Bitamp Files (*.bmp);;PNG Files (*.png);;GIF Files (*.gif);;TIFF Files (*.tif);;"
+    "HEIC Files (*.heic *.heif)");
 
 } // namespace
 
