@@ -348,6 +348,28 @@ QString CKestrineProject::ImportPhoto(const QString &source)
     return IsExistingFile(target) ? target : QString();
 }
 
+QString CKestrineProject::ImportPhotoAsNew(const QString &source)
+{
+    if (!m_open || !IsOwnSubfolder(m_photosFolder))
+        return QString();
+    const QFileInfo info(source);
+    const QString folderName = GetLastFolderName(source);
+    const QString folder = folderName.isEmpty() ? m_photosFolder : m_photosFolder + folderName + QLatin1Char('/');
+    const QString base = info.completeBaseName().isEmpty() ? QStringLiteral("photo") : info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 1; n < 10000; ++n) {
+        const QString target = folder + (n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n)) + suffix;
+        const QFileInfo taken(target);
+        if (taken.exists() || taken.isSymLink())
+            continue;
+        if (UprightCopy::Write(source, target) == UprightCopy::Result::Failed)
+            return QString();
+        SetModified(true);
+        return target;
+    }
+    return QString();
+}
+
 void CKestrineProject::PurgeUnusedPhotos()
 {
     if (!m_open)

@@ -89,9 +89,15 @@ public:
     QString NewPagePath();
 
     // Copies a photo into Photos/<folder of the source>/<file name>, keeping
-    // a copy that is already there. Returns the copy's path, or empty when no
+    // a copy that is already there; a photo a camera stored sideways comes
+    // in turned upright (photos/UprightCopy.h). Returns the copy's path, or empty when no
     // project is open or the copy failed. Sets modified.
     QString ImportPhoto(const QString &source);
+    // The same, except that a copy of that name in the project is kept and
+    // the photo comes in under the next free name ("IMG_0001 (2).jpg"): for
+    // photos gathered from many folders, where equal names are different
+    // photos. Empty when it could not be copied.
+    QString ImportPhotoAsNew(const QString &source);
 
     // Deletes the photo files under Photos/ that no panel uses: the
     // album's own files only (photo names, no links, nothing when Photos/

@@ -1,12 +1,14 @@
 #include "program/CommandLine.h"
 
 #include "program/InfoCommand.h"
+#include "program/NewCommand.h"
 #include "program/PublishCommand.h"
 
 namespace {
 
 const CommandLineEntry theCommands[] = {
     {"info", RunInfoCommand},
+    {"new", RunNewCommand},
     {"publish", RunPublishCommand},
 };
 

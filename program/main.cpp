@@ -2,6 +2,7 @@
 //
 //   pagora [PROJECT.kst]          open the window (with a project)
 //   pagora info PROJECT.kst       print a JSON summary of a project
+//   pagora new FOLDER --out DIR   make an album from a folder of photos
 //   pagora publish PROJECT.kst …  publish a project without a window
 
 #include <cstdio>

@@ -509,6 +509,17 @@ TEST_F(Project, AnImportedPhotoTakenSidewaysIsStoredUpright)
     EXPECT_TRUE(photofixtures::HasQuadrants(reader.read()));
     // The camera's file is left as it was.
     EXPECT_EQ(ReadFile(Path("Phone/IMG_1234.jpg")), photofixtures::OrientedPhoto(6, QSize(64, 48), "jpeg"));
+
+    // Gathered from many folders, a photo of a name taken already is
+    // another photo: it comes in beside the first, upright too.
+    QDir().mkpath(Path("Card/Phone"));
+    WriteFile(Path("Card/Phone/IMG_1234.jpg"), photofixtures::OrientedPhoto(8, QSize(64, 48), "jpeg"));
+    const QString second = project.ImportPhotoAsNew(Path("Card/Phone/IMG_1234.jpg"));
+    EXPECT_EQ(second, Path("Albums/Trip/Photos/Phone/IMG_1234 (2).jpg"));
+    QImageReader again(second);
+    again.setAutoTransform(false);
+    EXPECT_TRUE(photofixtures::HasQuadrants(again.read()));
+    EXPECT_TRUE(photofixtures::HasQuadrants(QImage(copy))) << "the first copy is kept";
 }
 
 TEST_F(Project, ReferenceCountDecidesWhatIsPurged)
