@@ -1,5 +1,7 @@
 #include "ui/lists/CPhotoImporter.h"
 
+#include <algorithm>
+
 #include "page/CAlbumHistory.h"
 
 #include <QFile>
@@ -110,7 +112,7 @@ void CPhotoImporter::Step()
         ++m_done;
     } else if (m_list->FindString(imported) >= 0) {
         ++m_done; // already in the list
-    } else if (m_list->QueueItem(imported) >= 0) {
+    } else if (m_positionOf.insert(imported, m_next - 1); m_list->QueueItem(imported) >= 0) {
         m_awaited.append(imported);
         ++m_waiting;
     } else {
@@ -144,6 +146,15 @@ void CPhotoImporter::OnThumbnail(const QString &path, bool ok)
     CheckFinished();
 }
 
+QStringList CPhotoImporter::AddedInOrder() const
+{
+    QStringList ordered = m_added;
+    std::stable_sort(ordered.begin(), ordered.end(), [this](const QString &a, const QString &b) {
+        return m_positionOf.value(a) < m_positionOf.value(b);
+    });
+    return ordered;
+}
+
 void CPhotoImporter::Cancel()
 {
     m_cancelled = true;
@@ -173,7 +184,7 @@ void CPhotoImporter::CheckFinished()
                         PromptButtons::Ok, PromptIcon::Warning);
     }
     // The photos that came in are one step of the album's history.
-    if (m_list && m_list->History())
+    if (m_recordsStep && m_list && m_list->History())
         m_list->History()->RecordAddedPhotos(m_added);
     emit finished();
     deleteLater();

@@ -13,6 +13,7 @@
 //
 // User-interface thread only.
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -43,6 +44,12 @@ public:
     int Total() const { return int(m_files.size()); }
     int Done() const { return m_done; }
     QStringList Added() const { return m_added; }
+    // The same photos in the order of the files given (Added() is in the
+    // order their thumbnails arrived).
+    QStringList AddedInOrder() const;
+    // Whether the photos that came in become a step of the album's history
+    // of their own (the default); off when the caller's step takes them in.
+    void SetRecordsStep(bool records) { m_recordsStep = records; }
     // Not readable images.
     QStringList Refused() const { return m_refused; }
     // Images whose copy into the project failed.
@@ -69,6 +76,9 @@ private:
     int m_waiting = 0;
     bool m_cancelled = false;
     bool m_finished = false;
+    bool m_recordsStep = true;
+    // The position in the files given of each photo's copy.
+    QHash<QString, int> m_positionOf;
     QStringList m_added;
     QStringList m_refused;
     QStringList m_notCopied;

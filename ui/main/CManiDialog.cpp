@@ -64,6 +64,7 @@ const std::vector<CManiDialog::CommandEntry> &CManiDialog::CommandTable()
 {
     static const std::vector<CommandEntry> table = {
         {ID_FILE_NEW, &CManiDialog::OnFileNew},
+        {ID_FILE_NEW_FROM_FOLDER, &CManiDialog::OnNewAlbumFromFolder},
         {ID_TB_NEW, &CManiDialog::OnFileNew},
         {ID_FILE_OPEN, &CManiDialog::OnFileOpen},
         {ID_TB_OPEN, &CManiDialog::OnFileOpen},
@@ -117,6 +118,7 @@ const std::vector<CManiDialog::EnableEntry> &CManiDialog::EnableTable()
         {ID_CLEAR_PHOTOS, EnableRule::PhotosExist},
         {ID_INSERT_TEXT, EnableRule::CurrentPage},
         {ID_FILE_NEW, EnableRule::Always},
+        {ID_FILE_NEW_FROM_FOLDER, EnableRule::Always},
         {ID_FILE_OPEN, EnableRule::Always},
         {ID_FILE_SAVE, EnableRule::Always},
         {ID_FILE_PUBLISH, EnableRule::Always},
@@ -216,6 +218,7 @@ void CManiDialog::CreateMenus()
 
     QMenu *file = m_menuBar->addMenu(QStringLiteral("File"));
     addItems(file, {{ID_FILE_NEW, "New         &Ctrl+N"},
+                    {ID_FILE_NEW_FROM_FOLDER, "New album from folder..."},
                     {ID_FILE_OPEN, "Open        &Ctrl+O"},
                     {ID_FILE_SAVE, "Save        &Ctrl+S"},
                     {0, nullptr},

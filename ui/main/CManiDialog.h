@@ -110,6 +110,10 @@ public:
 
     // The commands, one method each.
     void OnFileNew();
+    // A new album from a folder of photos: the folder, then the New Project
+    // settings; every photo in it is imported (capture-time order, with the
+    // importer's progress) and laid out on pages. One undo step.
+    void OnNewAlbumFromFolder();
     void OnFileOpen();
     void OnFileSave();
     void OnPublish();
@@ -187,6 +191,8 @@ public:
         std::function<bool(QWidget *parent, CKestrineProject &project)> newProject;
         // The folder to look for missing photos in; empty when cancelled.
         std::function<QString(QWidget *parent)> locatePhotosFolder;
+        // The folder of photos a new album is made from; empty when cancelled.
+        std::function<QString(QWidget *parent)> albumPhotosFolder;
     };
     Choosers &FileChoosers() { return m_choosers; }
 
@@ -284,6 +290,12 @@ private:
     // Lists (ManiDialogLists.cpp).
     void ApplyPageSettingsToPages();
     void ApplyAutoPageSize();
+    // Adds pages laid out for photos (album paths, in order) after the last
+    // page; the pages made. Inside the caller's undo step.
+    int FillPagesWith(const QStringList &photos);
+    // Starts the New Project dialog as File > New does; false when no new
+    // project came of it.
+    bool StartNewProject();
     void ShowPagesGone();
 
     // Canvas (ManiDialogCanvas.cpp).

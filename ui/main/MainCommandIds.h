@@ -41,6 +41,7 @@ enum MenuCommand : int {
     ID_FILE_OPEN = 32803,
     ID_FILE_SAVE = 32804,
     ID_FILE_PUBLISH = 32805,
+    ID_FILE_NEW_FROM_FOLDER = 32806,
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
 };

@@ -118,8 +118,17 @@ bool CManiDialog::RunNewProjectDialog()
 
 void CManiDialog::OnFileNew()
 {
-    if (!m_project)
+    if (!StartNewProject())
         return;
+    m_balloon.ShowBelow(Button(mainwin::IDC_ADD_PAGE),
+                        QStringLiteral("Click here to add page, right click page to select layout"));
+    OnPageChanged();
+}
+
+bool CManiDialog::StartNewProject()
+{
+    if (!m_project)
+        return false;
     // The open project is saved first, without asking; a failure is told
     // and New goes on.
     const bool saved = SaveProject(false) && !m_project->IsModified();
@@ -132,7 +141,7 @@ void CManiDialog::OnFileNew()
             m_projectLock->Release();
             ShowNoProject();
         }
-        return;
+        return false;
     }
     m_history->Reset(saved);
     m_projectLock = std::make_unique<CProjectLock>();
@@ -140,9 +149,7 @@ void CManiDialog::OnFileNew()
     ClearProjectViews();
     ShowProjectTitle();
     m_canvasFrame->FitCanvas(m_project->PageWidth(), m_project->PageHeight());
-    m_balloon.ShowBelow(Button(mainwin::IDC_ADD_PAGE),
-                        QStringLiteral("Click here to add page, right click page to select layout"));
-    OnPageChanged();
+    return true;
 }
 
 void CManiDialog::ClearProjectViews()

@@ -1,0 +1,133 @@
+// File > "New album from folder..." in the window: the folder's photos come
+// in through the importer in the order they were taken, sideways ones
+// upright, and are laid out on pages; the album is marked changed and one
+// undo takes it all back.
+
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/CKestrineProject.h"
+#include "app/base/CRecordingPrompt.h"
+#include "page/CAlbumHistory.h"
+#include "page/CPageCollection.h"
+#include "page/CPageItem.h"
+#include "page/CPhotoPanel.h"
+#include "tests/support/PhotoFixtures.h"
+#include "tests/support/Wait.h"
+#include "tests/ui/ControlsTestSupport.h"
+#include "tests/ui/MainWindowTestSupport.h"
+#include "ui/lists/CImageListBox.h"
+#include "ui/lists/CPageListBox.h"
+#include "ui/main/CManiDialog.h"
+#include "ui/main/MainCommandIds.h"
+
+using namespace mainwin_test;
+
+namespace {
+
+class AlbumFromFolderWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        controls_test::EnsureApplication();
+        ASSERT_TRUE(LoadTestConfiguration());
+        controls_test::LoadSkin();
+        ASSERT_TRUE(m_temp.isValid());
+        m_project = std::make_unique<CKestrineProject>();
+        m_window = std::make_unique<CManiDialog>(m_project.get(), QStringList());
+        m_window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+        ASSERT_EVENTUALLY_TRUE(m_window->IsPlaced());
+        m_window->FileChoosers().newProject = [this](QWidget *, CKestrineProject &project) {
+            const bool made = project.Create(m_temp.path() + QLatin1Char('/'), QStringLiteral("Summer"));
+            project.SetPageWidth(1000);
+            project.SetPageHeight(1000);
+            return made;
+        };
+    }
+    void TearDown() override
+    {
+        m_window.reset();
+        ShutdownApplication();
+    }
+    QString Path(const QString &relative) const { return m_temp.path() + QLatin1Char('/') + relative; }
+    void WritePhoto(const QString &relative, const QByteArray &bytes)
+    {
+        QDir().mkpath(QFileInfo(Path(relative)).absolutePath());
+        QFile file(Path(relative));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    CRecordingPrompt m_prompt;
+    QTemporaryDir m_temp;
+    std::unique_ptr<CKestrineProject> m_project;
+    std::unique_ptr<CManiDialog> m_window;
+};
+
+TEST_F(AlbumFromFolderWindowTest, ThePhotosOfAFolderBecomeAnAlbumInOneUndoStep)
+{
+    // Ten photos whose names run against the order they were taken in; the
+    // last taken was held sideways.
+    const QDateTime start(QDate(2025, 7, 1), QTime(8, 0));
+    for (int i = 0; i < 10; ++i) {
+        const int orientation = i == 0 ? 6 : 1;
+        WritePhoto(QStringLiteral("Card/%1/IMG_%2.jpg").arg(i % 2 ? "a" : "b").arg(i),
+                   photofixtures::OrientedPhoto(orientation, i % 3 ? QSize(80, 60) : QSize(60, 80), "jpeg",
+                                                start.addSecs(60 * (10 - i))));
+    }
+    m_window->FileChoosers().albumPhotosFolder = [this](QWidget *) { return Path("Card"); };
+    ASSERT_TRUE(m_window->OnCommand(mainwin::ID_FILE_NEW_FROM_FOLDER));
+    ASSERT_EVENTUALLY_TRUE(!m_window->IsImporting() && m_window->PageList()->GetCount() > 0);
+
+    CImageListBox &photos = *m_window->PhotoList();
+    ASSERT_EQ(photos.GetCount(), 10);
+    QStringList listed;
+    for (int i = 0; i < photos.GetCount(); ++i)
+        listed.append(QFileInfo(photos.PhotoAt(i)).completeBaseName());
+    // Pages take the photos in the order they were taken: IMG_9 first.
+    QStringList onPages;
+    for (CPageItem *page : m_window->PageList()->Pages().PagesInListOrder()) {
+        QStringList here;
+        for (const auto &panel : page->Layout().Panels()) {
+            if (!panel->PhotoPath().isEmpty())
+                here.append(QFileInfo(panel->PhotoPath()).completeBaseName());
+        }
+        std::sort(here.begin(), here.end(), [](const QString &a, const QString &b) {
+            return a.mid(4).toInt() > b.mid(4).toInt(); // taken later = smaller number
+        });
+        onPages += here;
+    }
+    EXPECT_EQ(onPages, (QStringList{"IMG_9", "IMG_8", "IMG_7", "IMG_6", "IMG_5", "IMG_4", "IMG_3", "IMG_2",
+                                    "IMG_1", "IMG_0"}));
+    // The sideways photo is in the album upright.
+    QImageReader sideways(m_project->PhotosFolder() + QStringLiteral("b/IMG_0.jpg"));
+    sideways.setAutoTransform(false);
+    EXPECT_TRUE(photofixtures::HasQuadrants(sideways.read()));
+
+    EXPECT_TRUE(m_window->windowTitle().endsWith(QLatin1Char('*')));
+    ASSERT_EQ(m_window->History()->Stack().count(), 1);
+    EXPECT_EQ(m_window->History()->Stack().undoText(), QStringLiteral("New Album from Folder"));
+    m_window->OnCommand(mainwin::ID_EDIT_UNDO);
+    ASSERT_TRUE(test_wait::RunQueuedWork());
+    EXPECT_EQ(m_window->PageList()->GetCount(), 0);
+    EXPECT_EQ(photos.GetCount(), 0);
+}
+
+TEST_F(AlbumFromFolderWindowTest, AFolderWithoutPhotosSaysSoAndMakesNoAlbum)
+{
+    WritePhoto(QStringLiteral("Empty/notes.txt"), "no photo");
+    m_window->FileChoosers().albumPhotosFolder = [this](QWidget *) { return Path("Empty"); };
+    ASSERT_TRUE(m_window->OnCommand(mainwin::ID_FILE_NEW_FROM_FOLDER));
+    ASSERT_EQ(m_prompt.Texts().size(), 1);
+    EXPECT_TRUE(m_prompt.Texts().front().startsWith(QStringLiteral("There are no photos Pagora can read in")));
+    EXPECT_FALSE(m_project->IsOpen());
+    EXPECT_FALSE(QFileInfo::exists(Path("Summer")));
+}
+
+} // namespace
