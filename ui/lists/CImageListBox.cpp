@@ -1,9 +1,11 @@
 #include "ui/lists/CImageListBox.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -237,6 +239,10 @@ int CImageListBox::RelinkPhotos(const QHash<QString, QString> &moves)
         m_keys[index] = now;
         m_keySet.remove(old);
         m_keySet.insert(now);
+        if (m_selected.remove(old))
+            m_selected.insert(now);
+        if (m_anchor == old)
+            m_anchor = now;
         DecodeThumbnail(now, *m_items.insert(now, item));
         RefreshItem(index);
         ++relinked;
@@ -269,6 +275,9 @@ void CImageListBox::SetPhotos(const QStringList &paths)
     m_keys = ordered;
     m_keySet = QSet<QString>(ordered.cbegin(), ordered.cend());
     m_curSel = FindString(selected);
+    m_selected.intersect(m_keySet);
+    if (m_curSel < 0)
+        m_curSel = NearestSelected(0);
     m_hoverIndex = -1;
     UpdateScrollBar();
     viewport()->update();
@@ -304,7 +313,9 @@ bool CImageListBox::RemoveKey(int index)
 {
     if (index < 0 || index >= GetCount())
         return false;
-    m_keySet.remove(m_keys.takeAt(index));
+    const QString key = m_keys.takeAt(index);
+    m_keySet.remove(key);
+    m_selected.remove(key);
     if (m_curSel == index)
         m_curSel = -1;
     else if (m_curSel > index)
@@ -319,6 +330,7 @@ void CImageListBox::ClearKeys()
 {
     m_keys.clear();
     m_keySet.clear();
+    m_selected.clear();
     m_curSel = -1;
     m_hoverIndex = -1;
     UpdateScrollBar();
@@ -329,12 +341,23 @@ void CImageListBox::RemoveAt(int index)
 {
     const QString key = GetText(index);
     const bool wasSelected = index == m_curSel;
+    const bool several = HasOthersSelected();
     if (RemoveKey(index)) {
         m_items.remove(key);
         ForgetPending(key);
     }
     if (m_dragging && !wasSelected)
         return; // the dragged entry stays selected
+    if (several) {
+        // The rest of a multi-selection stays; when the current entry went,
+        // the nearest selected one takes its place.
+        if (m_curSel < 0) {
+            m_curSel = NearestSelected(index);
+            RefreshItem(m_curSel);
+            EnsureVisible(m_curSel);
+        }
+        return;
+    }
     SetCurSel(index > 0 && GetCount() >= index ? index - 1 : index);
 }
 
@@ -349,10 +372,14 @@ int CImageListBox::SetSelectionQuietly(int index)
 {
     const int old = m_curSel;
     m_curSel = (index >= 0 && index < GetCount()) ? index : -1;
-    if (old != m_curSel) {
+    if (!m_selected.isEmpty()) {
+        m_selected.clear();
+        viewport()->update();
+    } else if (old != m_curSel) {
         RefreshItem(old);
         RefreshItem(m_curSel);
     }
+    m_anchor = GetText(m_curSel);
     EnsureVisible(m_curSel);
     return m_curSel;
 }
@@ -364,11 +391,157 @@ int CImageListBox::SetCurSel(int index)
 
 void CImageListBox::UserSelect(int index)
 {
-    if (index < 0 || index >= GetCount() || index == m_curSel)
+    if (index < 0 || index >= GetCount() || (index == m_curSel && !HasOthersSelected()))
         return;
     SetSelectionQuietly(index);
+    NotifySelChange();
+}
+
+void CImageListBox::NotifySelChange()
+{
     OnSelChange();
     emit selChange();
+}
+
+// ---------------------------------------------------------------------------
+// Several selections
+
+void CImageListBox::SetMultiSelection(bool on)
+{
+    m_multiSelect = on;
+    if (!on)
+        CollapseSelection();
+}
+
+bool CImageListBox::IsSelected(int index) const
+{
+    if (index < 0 || index >= GetCount())
+        return false;
+    return index == m_curSel || m_selected.contains(m_keys.at(index));
+}
+
+QList<int> CImageListBox::SelectedIndexes() const
+{
+    QList<int> indexes;
+    if (m_curSel < 0)
+        return indexes;
+    if (m_selected.isEmpty())
+        return {m_curSel};
+    for (int index = 0; index < GetCount(); ++index) {
+        if (IsSelected(index))
+            indexes.append(index);
+    }
+    return indexes;
+}
+
+QStringList CImageListBox::SelectedPhotos() const
+{
+    QStringList photos;
+    for (int index : SelectedIndexes())
+        photos.append(m_keys.at(index));
+    return photos;
+}
+
+bool CImageListBox::HasOthersSelected() const
+{
+    if (m_selected.isEmpty())
+        return false;
+    if (m_curSel < 0)
+        return true;
+    return m_selected.size() > (m_selected.contains(m_keys.at(m_curSel)) ? 1 : 0);
+}
+
+int CImageListBox::NearestSelected(int index) const
+{
+    // The entry of m_selected closest to index; the earlier of two as
+    // close.
+    int nearest = -1;
+    for (int i = 0; i < GetCount(); ++i) {
+        if (!m_selected.contains(m_keys.at(i)))
+            continue;
+        if (nearest < 0 || std::abs(i - index) < std::abs(nearest - index))
+            nearest = i;
+    }
+    return nearest;
+}
+
+bool CImageListBox::MakeCurrentKeepingOthers(int index)
+{
+    if (index < 0 || index >= GetCount() || index == m_curSel)
+        return false;
+    const int old = m_curSel;
+    if (old >= 0)
+        m_selected.insert(m_keys.at(old));
+    m_curSel = index;
+    RefreshItem(old);
+    RefreshItem(index);
+    EnsureVisible(index);
+    return true;
+}
+
+bool CImageListBox::ToggleSelected(int index)
+{
+    if (index < 0 || index >= GetCount())
+        return false;
+    m_anchor = m_keys.at(index);
+    if (!IsSelected(index))
+        return MakeCurrentKeepingOthers(index);
+    // The only selected entry stays: the list always shows its current one.
+    if (!HasOthersSelected())
+        return false;
+    m_selected.remove(m_keys.at(index));
+    if (index == m_curSel) {
+        m_curSel = NearestSelected(index);
+        RefreshItem(m_curSel);
+    }
+    RefreshItem(index);
+    return true;
+}
+
+bool CImageListBox::SelectRange(int index, bool addToSelection)
+{
+    if (index < 0 || index >= GetCount())
+        return false;
+    int anchor = FindString(m_anchor);
+    if (anchor < 0) {
+        anchor = m_curSel >= 0 ? m_curSel : index;
+        m_anchor = m_keys.at(anchor);
+    }
+    const QList<int> before = SelectedIndexes();
+    const int oldCurrent = m_curSel;
+    QSet<QString> chosen;
+    if (addToSelection) {
+        for (int i : before)
+            chosen.insert(m_keys.at(i));
+    }
+    for (int i = std::min(anchor, index); i <= std::max(anchor, index); ++i)
+        chosen.insert(m_keys.at(i));
+    m_selected = chosen;
+    m_curSel = index;
+    viewport()->update();
+    EnsureVisible(index);
+    return oldCurrent != m_curSel || before != SelectedIndexes();
+}
+
+void CImageListBox::SelectAll()
+{
+    if (!m_multiSelect || GetCount() == 0)
+        return;
+    m_selected = m_keySet;
+    if (m_curSel < 0) {
+        m_curSel = 0;
+        m_anchor = m_keys.at(0);
+    }
+    viewport()->update();
+}
+
+bool CImageListBox::CollapseSelection()
+{
+    const bool others = HasOthersSelected();
+    m_selected.clear();
+    if (others)
+        viewport()->update();
+    return others;
 }
 
 void CImageListBox::MoveItem(int from, int to)
@@ -377,9 +550,15 @@ void CImageListBox::MoveItem(int from, int to)
     if (from == to || from < 0 || to < 0 || from >= count || to >= count)
         return;
     const QString key = m_keys.at(from);
+    // The selected entries stay selected wherever they end up.
+    const QStringList kept = SelectedPhotos();
     RemoveKey(from);
     InsertKey(to, key);
     SetCurSel(to);
+    if (m_multiSelect && kept.size() > 1) {
+        m_selected = QSet<QString>(kept.cbegin(), kept.cend());
+        viewport()->update();
+    }
 }
 
 void CImageListBox::ScheduleRemoval(const QString &key)
@@ -473,12 +652,34 @@ void CImageListBox::mousePressEvent(QMouseEvent *event)
         return;
     }
     setFocus(Qt::MouseFocusReason);
-    const int remembered = m_curSel;
-    // The list's own handling: a press on an entry selects it.
     const int index = ItemFromPoint(point);
-    UserSelect(index);
-    if (index != remembered)
-        SetCurSel(index);
+    const Qt::KeyboardModifiers keys =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    m_collapseOnRelease = false;
+    m_pressDropped = false;
+    if (m_multiSelect && keys != Qt::NoModifier) {
+        // Ctrl and Shift change the selection around the entry; beside the
+        // entries they change nothing.
+        const bool changed = keys.testFlag(Qt::ShiftModifier)
+                                 ? SelectRange(index, keys.testFlag(Qt::ControlModifier))
+                                 : ToggleSelected(index);
+        if (changed)
+            NotifySelChange();
+        m_pressDropped = !IsSelected(index);
+    } else if (m_multiSelect && IsSelected(index) && HasOthersSelected()) {
+        // The entry may be dragged away: the others stay selected until a
+        // release without a drag.
+        if (MakeCurrentKeepingOthers(index))
+            NotifySelChange();
+        m_anchor = GetText(index);
+        m_collapseOnRelease = true;
+    } else {
+        const int remembered = m_curSel;
+        // The list's own handling: a press on an entry selects it.
+        UserSelect(index);
+        if (index != remembered)
+            SetCurSel(index);
+    }
     m_pressed = true;
     m_pressPoint = point;
     event->accept();
@@ -495,18 +696,22 @@ void CImageListBox::mouseReleaseEvent(QMouseEvent *event)
     QAbstractScrollArea::mouseReleaseEvent(event);
     const QPoint point = event->position().toPoint();
     UpdateHover(point);
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
         m_pressed = false;
-    else if (event->button() == Qt::RightButton)
+        if (std::exchange(m_collapseOnRelease, false) && CollapseSelection())
+            NotifySelChange();
+    } else if (event->button() == Qt::RightButton) {
         OnContextMenu(point, viewport()->mapToGlobal(point));
+    }
 }
 
 void CImageListBox::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint point = event->position().toPoint();
-    if ((event->buttons() & Qt::LeftButton) && m_pressed && m_curSel != -1) {
+    if ((event->buttons() & Qt::LeftButton) && m_pressed && m_curSel != -1 && !m_pressDropped) {
         const QPoint moved = point - m_pressPoint;
         if (std::abs(moved.x()) > kDragDistance || std::abs(moved.y()) > kDragDistance) {
+            m_collapseOnRelease = false;
             StartDrag(); // updates the hover entry from where the drag ended
             return;
         }
@@ -523,6 +728,15 @@ void CImageListBox::wheelEvent(QWheelEvent *event)
 void CImageListBox::keyPressEvent(QKeyEvent *event)
 {
     const int count = GetCount();
+    if (m_multiSelect && event->matches(QKeySequence::SelectAll)) {
+        const QList<int> before = SelectedIndexes();
+        const int oldCurrent = m_curSel;
+        SelectAll();
+        if (oldCurrent != m_curSel || before != SelectedIndexes())
+            NotifySelChange();
+        event->accept();
+        return;
+    }
     const int perPage = std::max(1, viewport()->height() / kItemHeight);
     int target = -2;
     switch (event->key()) {
@@ -538,7 +752,13 @@ void CImageListBox::keyPressEvent(QKeyEvent *event)
         QAbstractScrollArea::keyPressEvent(event);
         return;
     }
-    UserSelect(std::clamp(target, 0, count - 1));
+    target = std::clamp(target, 0, count - 1);
+    if (m_multiSelect && event->modifiers().testFlag(Qt::ShiftModifier)) {
+        if (SelectRange(target, false))
+            NotifySelChange();
+    } else {
+        UserSelect(target);
+    }
     UpdateHover(viewport()->mapFromGlobal(QCursor::pos()));
     event->accept();
 }

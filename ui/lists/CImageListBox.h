@@ -21,6 +21,15 @@
 // selection, the photo-list interface, geometry, mouse and keys),
 // ImageListBoxDrawing.cpp and ImageListBoxDragDrop.cpp.
 //
+// Selection: the current entry (GetCurSel) is the one last clicked or
+// chosen with the keys, and is always selected. The photo list takes
+// several selections (SetMultiSelection, on unless a derived list turns it
+// off): Ctrl-click selects or drops one entry, Shift-click selects the range
+// from the anchor (the entry last clicked without Shift; with Ctrl too the
+// range is added), Shift with the arrow keys does the same, Ctrl+A selects
+// every entry. A plain click, the plain keys and SetCurSel select only one
+// entry. The page list keeps one selection.
+//
 // Drag and drop: a press on an entry followed by a move of more than 10
 // pixels drags the entry. The drag offers the list's swap format (a drop on
 // another entry of this list moves the dragged entry there) and the
@@ -37,6 +46,7 @@
 
 #include <QAbstractScrollArea>
 #include <QHash>
+#include <QList>
 #include <QSet>
 #include <QImage>
 #include <QRect>
@@ -129,20 +139,37 @@ public:
     int QueueItem(const QString &key);
 
     // Removes the entry and selects the one before it (or the new entry at
-    // index when it was the first).
+    // index when it was the first). While several entries are selected the
+    // others stay selected instead, and when the current entry goes the
+    // nearest of them becomes current.
     virtual void RemoveAt(int index);
     virtual void RemoveAll();
     // Selects index (-1: no selection); the selection's index or -1.
     virtual int SetCurSel(int index);
     int GetCurSel() const { return m_curSel; }
+
+    // Whether the user may select several entries (see above). Turning it
+    // off keeps only the current entry selected.
+    void SetMultiSelection(bool on);
+    bool MultiSelection() const { return m_multiSelect; }
+    // The selected entries in list order: the current entry and any others
+    // the user added; empty without a current entry.
+    QList<int> SelectedIndexes() const;
+    // The texts (photo paths) of the selected entries, in list order.
+    QStringList SelectedPhotos() const;
+    bool IsSelected(int index) const;
+    // Selects every entry, keeping the current one (the first when there is
+    // none). Nothing unless the list takes several selections.
+    void SelectAll();
     int GetCount() const { return int(m_keys.size()); }
     QString GetText(int index) const { return m_keys.value(index); }
     QStringList GetTexts() const { return m_keys; }
     int FindString(const QString &key) const { return int(m_keys.indexOf(key)); }
     const CImageItem *FindItem(const QString &key) const;
 
-    // Moves the entry at from to to (in the shortened list) and selects it;
-    // nothing when from equals to or either is outside the list.
+    // Moves the entry at from to to (in the shortened list) and makes it
+    // the current entry (other selected entries stay selected); nothing when
+    // from equals to or either is outside the list.
     void MoveItem(int from, int to);
 
     // Redraws one entry (nothing for an invalid index).
@@ -231,7 +258,8 @@ protected:
     bool InsertKey(int index, const QString &key);
     bool RemoveKey(int index);
     void ClearKeys();
-    // Selects index (or nothing) without telling anyone; the selection.
+    // Selects only index (or nothing) without telling anyone; the
+    // selection.
     int SetSelectionQuietly(int index);
     // Whether key still has its item; an entry without one is removed
     // after the paint that found it.
@@ -274,6 +302,16 @@ private:
     // The placeholder drawn for a missing photo, at the thumbnail box size.
     const QImage &MissingThumbnail();
     void UserSelect(int index);
+    // Several selections, from the mouse and keys. Each tells whether the
+    // selection changed.
+    bool ToggleSelected(int index);
+    bool SelectRange(int index, bool addToSelection);
+    bool MakeCurrentKeepingOthers(int index);
+    // Drops every selected entry but the current one.
+    bool CollapseSelection();
+    bool HasOthersSelected() const;
+    int NearestSelected(int index) const;
+    void NotifySelChange();
     void ForgetPending(const QString &key);
     void UpdateHover(const QPoint &viewportPoint);
     void UpdateScrollBar();
@@ -285,10 +323,19 @@ private:
     QImage m_missingThumbnail;
     QHash<QString, CImageItem> m_items; // the photo collection
     int m_curSel = -1;
+    // Entries selected besides the current one (which may be among them);
+    // kept by text, so they follow their entries when others come and go.
+    QSet<QString> m_selected;
+    QString m_anchor; // where a Shift-click's range starts
+    bool m_multiSelect = true;
     int m_hoverIndex = -1;
     bool m_pressed = false;
     bool m_dragging = false; // a drag of the selected entry is running
     QPoint m_pressPoint;
+    bool m_pressDropped = false; // a Ctrl-press took its entry out of the selection: no drag
+    // A press on an entry of a multi-selection keeps the others until the
+    // release: a drag may follow. A release without one selects just it.
+    bool m_collapseOnRelease = false;
     int m_controlId = 0;
     QHash<QString, quint64> m_pendingSerials; // entries waiting for a thumbnail
     quint64 m_nextSerial = 1;

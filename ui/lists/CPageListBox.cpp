@@ -40,6 +40,8 @@ CPageListBox::CPageListBox(QWidget *parent) : CImageListBox(parent)
     SetSwapFormat(dragformat::kSwapItemIndexForPageList);
     SetOffersDropObject(false);
     SetAcceptsFiles(false);
+    // One page at a time: the selected page is the one on the canvas.
+    SetMultiSelection(false);
 }
 
 CPageListBox::~CPageListBox()

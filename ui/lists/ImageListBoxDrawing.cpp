@@ -115,8 +115,8 @@ void CImageListBox::DrawEntry(QPainter *dc, int index, const QRect &rect, const 
     if (!bdc)
         return;
     ItemState state;
-    state.selected = index == m_curSel;
-    state.focused = state.selected && hasFocus();
+    state.selected = IsSelected(index);
+    state.focused = index == m_curSel && hasFocus();
     state.hot = index == m_hoverIndex;
     state.index = index;
 

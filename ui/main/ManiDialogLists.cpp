@@ -10,6 +10,7 @@
 #include "app/CKestrineProject.h"
 #include "app/CLayout.h"
 #include "app/base/IUserPrompt.h"
+#include "page/CAlbumHistory.h"
 #include "page/CPageCollection.h"
 #include "page/CPageItem.h"
 #include "publish/files/FileHelpers.h"
@@ -111,18 +112,22 @@ void CManiDialog::ApplyPageSettingsToPages()
 
 void CManiDialog::OnDeletePhoto()
 {
-    const int selected = m_photoList->GetCurSel();
-    if (selected < 0)
+    const QStringList photos = m_photoList->SelectedPhotos();
+    if (photos.isEmpty())
         return;
-    const QString photo = m_photoList->PhotoAt(selected);
-    if (m_project && m_project->IsOpen()) {
-        // Only the project's own copy goes, and only when no panel shows it;
-        // a path the project file named outside its Photos folder (links
-        // resolved) is never deleted.
-        m_project->DiscardUnusedPhoto(photo);
-        m_project->SetModified();
+    // Every selected photo goes in one step of the history (OnCommand opens
+    // it already; this keeps them together for any other caller).
+    CAlbumHistory::Step step(m_history.get(), StepNameOf(ID_DELETE_PHOTO));
+    for (const QString &photo : photos) {
+        if (m_project && m_project->IsOpen()) {
+            // Only the project's own copy goes, and only when no panel shows
+            // it; a path the project file named outside its Photos folder
+            // (links resolved) is never deleted.
+            m_project->DiscardUnusedPhoto(photo);
+            m_project->SetModified();
+        }
+        m_photoList->RemoveAt(m_photoList->FindString(photo));
     }
-    m_photoList->RemoveAt(selected);
     if (m_photoList->GetCount() == 0 && m_project)
         m_project->PurgeUnusedPhotos();
 }
