@@ -119,6 +119,53 @@ TEST_F(AlbumFromFolderWindowTest, ThePhotosOfAFolderBecomeAnAlbumInOneUndoStep)
     EXPECT_EQ(photos.GetCount(), 0);
 }
 
+TEST_F(AlbumFromFolderWindowTest, FillPagesLaysOutTheSelectedPhotosAsOneStep)
+{
+    for (int i = 0; i < 6; ++i)
+        WritePhoto(QStringLiteral("Card/IMG_%1.jpg").arg(i),
+                   photofixtures::OrientedPhoto(1, i < 3 ? QSize(60, 80) : QSize(80, 60), "jpeg"));
+    m_window->FileChoosers().newProject = [this](QWidget *, CKestrineProject &project) {
+        return project.Create(m_temp.path() + QLatin1Char('/'), QStringLiteral("Winter"));
+    };
+    m_window->OnCommand(mainwin::ID_FILE_NEW);
+    QStringList files;
+    for (int i = 0; i < 6; ++i)
+        files.append(Path(QStringLiteral("Card/IMG_%1.jpg").arg(i)));
+    m_window->FileChoosers().photoFiles = [files](QWidget *, const QString &) { return files; };
+    m_window->OnCommand(mainwin::ID_ADD_PHOTO);
+    ASSERT_EVENTUALLY_TRUE(!m_window->IsImporting());
+    CImageListBox &photos = *m_window->PhotoList();
+    ASSERT_EQ(photos.GetCount(), 6);
+    const int stepsBefore = m_window->History()->Stack().count();
+
+    // The two portraits at the top and the landscape below them.
+    photos.SetCurSel(0);
+    const auto ctrlClick = [&](int index) {
+        QTest::mouseClick(photos.viewport(), Qt::LeftButton, Qt::ControlModifier, photos.ItemRect(index).center());
+    };
+    ctrlClick(1);
+    ctrlClick(4);
+    ASSERT_EQ(photos.SelectedPhotos().size(), 3);
+    ASSERT_TRUE(m_window->OnCommand(mainwin::ID_FILL_PAGES));
+    ASSERT_TRUE(test_wait::RunQueuedWork());
+
+    QStringList placed;
+    for (CPageItem *page : m_window->PageList()->Pages().PagesInListOrder()) {
+        for (const auto &panel : page->Layout().Panels()) {
+            if (!panel->PhotoPath().isEmpty())
+                placed.append(QFileInfo(panel->PhotoPath()).completeBaseName());
+        }
+    }
+    std::sort(placed.begin(), placed.end());
+    EXPECT_EQ(placed, (QStringList{"IMG_0", "IMG_1", "IMG_4"}));
+    EXPECT_EQ(m_window->History()->Stack().count(), stepsBefore + 1);
+    EXPECT_EQ(m_window->History()->Stack().undoText(), QStringLiteral("Fill Pages"));
+    m_window->OnCommand(mainwin::ID_EDIT_UNDO);
+    ASSERT_TRUE(test_wait::RunQueuedWork());
+    EXPECT_EQ(m_window->PageList()->GetCount(), 0);
+    EXPECT_EQ(photos.GetCount(), 6) << "the photos stay in the list";
+}
+
 TEST_F(AlbumFromFolderWindowTest, AFolderWithoutPhotosSaysSoAndMakesNoAlbum)
 {
     WritePhoto(QStringLiteral("Empty/notes.txt"), "no photo");

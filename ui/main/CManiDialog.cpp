@@ -85,6 +85,7 @@ const std::vector<CManiDialog::CommandEntry> &CManiDialog::CommandTable()
         {ID_DELETE_PAGE, &CManiDialog::OnDeletePage},
         {IDC_DELETE_PAGE, &CManiDialog::OnDeletePage},
         {ID_CLEAR_PAGES, &CManiDialog::OnClearPages},
+        {ID_FILL_PAGES, &CManiDialog::OnFillPages},
         {IDC_CLEAR_PAGES, &CManiDialog::OnClearPages},
         {ID_INSERT_TEXT, &CManiDialog::OnInsertText},
         {ID_TB_TEXT, &CManiDialog::OnInsertText},
@@ -112,6 +113,7 @@ const std::vector<CManiDialog::EnableEntry> &CManiDialog::EnableTable()
         {ID_DELETE_PAGE, EnableRule::PageSelected},
         {IDC_CLEAR_PAGES, EnableRule::PagesExist},
         {ID_CLEAR_PAGES, EnableRule::PagesExist},
+        {ID_FILL_PAGES, EnableRule::PhotosExist},
         {IDC_DELETE_IMAGE, EnableRule::PhotoSelected},
         {ID_DELETE_PHOTO, EnableRule::PhotoSelected},
         {IDC_CLEAR_IMAGES, EnableRule::PhotosExist},
@@ -247,6 +249,7 @@ void CManiDialog::CreateMenus()
                            {ID_ADD_PAGE, "Add Page"},
                            {ID_DELETE_PAGE, "Delete Page"},
                            {ID_CLEAR_PAGES, "Clear Pages"},
+                           {ID_FILL_PAGES, "Fill Pages"},
                            {0, nullptr}});
     QMenu *insert = projectMenu->addMenu(QStringLiteral("Insert Widget"));
     addItems(insert, {{ID_INSERT_TEXT, "Text"}});
@@ -467,6 +470,7 @@ QString CManiDialog::StepNameOf(int id)
     case ID_CLEAR_PAGES:
     case IDC_CLEAR_PAGES: return QStringLiteral("Clear Pages");
     case ID_PROPERTIES: return QStringLiteral("Project Properties");
+    case ID_FILL_PAGES: return QStringLiteral("Fill Pages");
     case ID_TB_ROTATE_LEFT: return QStringLiteral("Turn Left");
     case ID_TB_ROTATE_RIGHT: return QStringLiteral("Turn Right");
     case ID_TB_BRIGHTNESS: return QStringLiteral("Adjust Photo");

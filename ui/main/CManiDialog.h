@@ -114,6 +114,9 @@ public:
     // settings; every photo in it is imported (capture-time order, with the
     // importer's progress) and laid out on pages. One undo step.
     void OnNewAlbumFromFolder();
+    // Pages laid out for the photos selected in the photo list (or all of
+    // them when one or none is selected), after the last page.
+    void OnFillPages();
     void OnFileOpen();
     void OnFileSave();
     void OnPublish();

@@ -70,6 +70,26 @@ void CManiDialog::OnNewAlbumFromFolder()
     importer->Start(this);
 }
 
+void CManiDialog::OnFillPages()
+{
+    if (!m_project || !m_project->IsOpen() || m_photoList->GetCount() == 0)
+        return;
+    // Several selected: those; otherwise the whole list, as "fill the album".
+    QStringList photos = m_photoList->SelectedPhotos();
+    if (photos.size() < 2) {
+        photos.clear();
+        for (int i = 0; i < m_photoList->GetCount(); ++i)
+            photos.append(m_photoList->PhotoAt(i));
+    }
+    const int made = FillPagesWith(photos);
+    if (made > 0) {
+        m_pageList->SetCurSel(m_pageList->GetCount() - made);
+        m_canvas->SetCurrentPage(m_pageList->GetSelectedPage());
+        ShowCanvasToolbar(true);
+    }
+    OnPageChanged();
+}
+
 int CManiDialog::FillPagesWith(const QStringList &photos)
 {
     if (!m_project || !m_project->IsOpen() || photos.isEmpty())
