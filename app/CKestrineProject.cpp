@@ -47,6 +47,22 @@ QString Absolute(const QString &path)
     return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
+// The first name in folder for a copy of source that names nothing yet:
+// its own, else "name (2).ext", "name (3).ext", ...; empty when none is free.
+QString FreePhotoName(const QString &folder, const QString &source)
+{
+    const QFileInfo info(source);
+    const QString base = info.completeBaseName().isEmpty() ? QStringLiteral("photo") : info.completeBaseName();
+    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+    for (int n = 1; n < 10000; ++n) {
+        const QString target = folder + (n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n)) + suffix;
+        const QFileInfo taken(target);
+        if (!taken.exists() && !taken.isSymLink())
+            return target;
+    }
+    return QString();
+}
+
 // The kinds of file the album imports as photos (and writes when turning
 // one): clearing Photos/ takes nothing else.
 bool IsPhotoName(const QString &path)
@@ -352,22 +368,13 @@ QString CKestrineProject::ImportPhotoAsNew(const QString &source)
 {
     if (!m_open || !IsOwnSubfolder(m_photosFolder))
         return QString();
-    const QFileInfo info(source);
     const QString folderName = GetLastFolderName(source);
-    const QString folder = folderName.isEmpty() ? m_photosFolder : m_photosFolder + folderName + QLatin1Char('/');
-    const QString base = info.completeBaseName().isEmpty() ? QStringLiteral("photo") : info.completeBaseName();
-    const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
-    for (int n = 1; n < 10000; ++n) {
-        const QString target = folder + (n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n)) + suffix;
-        const QFileInfo taken(target);
-        if (taken.exists() || taken.isSymLink())
-            continue;
-        if (UprightCopy::Write(source, target) == UprightCopy::Result::Failed)
-            return QString();
-        SetModified(true);
-        return target;
-    }
-    return QString();
+    const QString target = FreePhotoName(
+        folderName.isEmpty() ? m_photosFolder : m_photosFolder + folderName + QLatin1Char('/'), source);
+    if (target.isEmpty() || UprightCopy::Write(source, target) == UprightCopy::Result::Failed)
+        return QString();
+    SetModified(true);
+    return target;
 }
 
 void CKestrineProject::PurgeUnusedPhotos()
@@ -426,20 +433,11 @@ QString CKestrineProject::CopyPhotoIn(const QString &photo)
 {
     if (!IsOwnSubfolder(m_photosFolder) || !IsRegularFile(photo))
         return QString();
-    const QFileInfo source(photo);
-    const QString base = source.completeBaseName().isEmpty() ? QStringLiteral("photo") : source.completeBaseName();
-    const QString suffix = source.suffix().isEmpty() ? QString() : QLatin1Char('.') + source.suffix();
-    for (int n = 1; n < 10000; ++n) {
-        const QString target = m_photosFolder + (n == 1 ? base : QStringLiteral("%1 (%2)").arg(base).arg(n)) + suffix;
-        const QFileInfo taken(target);
-        if (taken.exists() || taken.isSymLink())
-            continue;
-        if (!CopyFileTo(target, photo, false))
-            return QString();
-        SetModified(true);
-        return target;
-    }
-    return QString();
+    const QString target = FreePhotoName(m_photosFolder, photo);
+    if (target.isEmpty() || !CopyFileTo(target, photo, false))
+        return QString();
+    SetModified(true);
+    return target;
 }
 
 bool CKestrineProject::DiscardPageSnapshot(const QString &path)
