@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include <QDirIterator>
 #include <QBuffer>
@@ -465,4 +466,166 @@ TEST_F(ImageListFixture, DroppedFilesWithoutAnOpenProjectAddNothing)
     EXPECT_EVENTUALLY_EQ(prompt.Texts(), QStringList{QString::fromLatin1(CPhotoImporter::kNoProjectMessage)});
     ASSERT_TRUE(test_wait::RunQueuedWork());
     EXPECT_EQ(list.GetCount(), 0);
+}
+
+namespace {
+
+// Input for the selection tests: a click on an entry (with keys held) or a
+// key press.
+struct SelectionInput {
+    int entry; // -1 for a key
+    Qt::KeyboardModifiers keys = Qt::NoModifier;
+    Qt::Key key = Qt::Key_unknown;
+};
+
+void Apply(CImageListBox &list, const SelectionInput &input)
+{
+    if (input.entry >= 0)
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, input.keys,
+                          list.ItemRect(input.entry).center());
+    else
+        QTest::keyClick(&list, input.key, input.keys);
+}
+
+} // namespace
+
+TEST_F(ImageListFixture, CtrlShiftAndCtrlASelectSeveralPhotosButOnlyOnePage)
+{
+    ScopedConfig config;
+    TestProject project;
+    ASSERT_TRUE(config.ok && project.ok);
+    SetLastSpecifiedLayout(ScopedConfig::Layout(13));
+    struct ForgetLayout {
+        ~ForgetLayout() { SetLastSpecifiedLayout(nullptr); } // it dies with config
+    } forgetLayout;
+    EditingWindow ui(project.project);
+    ui.window.show();
+    for (int i = 0; i < 4; ++i)
+        ASSERT_EQ(ui.pages->AddItem(project.project.NewPagePath()), i);
+    AddAll();
+
+    constexpr auto ctrl = Qt::ControlModifier;
+    constexpr auto shift = Qt::ShiftModifier;
+    struct Case {
+        const char *name;
+        std::vector<SelectionInput> inputs;
+        QList<int> photos;
+        int current;
+        int page; // the page list's one selection after the same input
+    };
+    const Case cases[] = {
+        {"plain clicks", {{1}, {2}}, {2}, 2, 2},
+        {"ctrl adds", {{0}, {2, ctrl}, {3, ctrl}}, {0, 2, 3}, 3, 3},
+        // The nearest selected entry (the earlier of two) becomes current.
+        {"ctrl drops the current", {{0}, {3, ctrl}, {1, ctrl}, {1, ctrl}}, {0, 3}, 0, 1},
+        {"ctrl drops another", {{0}, {2, ctrl}, {0, ctrl}}, {2}, 2, 0},
+        {"ctrl keeps the only one", {{1}, {1, ctrl}}, {1}, 1, 1},
+        {"shift from the anchor", {{1}, {3, shift}}, {1, 2, 3}, 3, 3},
+        {"shift again, same anchor", {{2}, {0, shift}, {3, shift}}, {2, 3}, 3, 3},
+        {"ctrl moves the anchor", {{0}, {2, ctrl}, {3, shift}}, {2, 3}, 3, 3},
+        {"ctrl+shift adds a range", {{0}, {2, ctrl}, {3, ctrl | shift}}, {0, 2, 3}, 3, 3},
+        {"ctrl+a", {{1}, {-1, ctrl, Qt::Key_A}}, {0, 1, 2, 3}, 1, 1},
+        {"a plain click collapses", {{1}, {-1, ctrl, Qt::Key_A}, {2}}, {2}, 2, 2},
+        {"shift+arrows extend", {{1}, {-1, shift, Qt::Key_Down}, {-1, shift, Qt::Key_Down}},
+         {1, 2, 3}, 3, 3},
+        {"a plain arrow collapses", {{1}, {-1, ctrl, Qt::Key_A}, {-1, {}, Qt::Key_Down}}, {2}, 2, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const SelectionInput &input : c.inputs) {
+            Apply(list, input);
+            Apply(*ui.pages, input);
+        }
+        EXPECT_EQ(list.SelectedIndexes(), c.photos);
+        EXPECT_EQ(list.GetCurSel(), c.current);
+        EXPECT_TRUE(list.IsSelected(c.current));
+        EXPECT_EQ(ui.pages->SelectedIndexes(), QList<int>{c.page});
+        EXPECT_EQ(ui.pages->GetCurSel(), c.page);
+    }
+
+    // Every change the user makes is announced.
+    list.SetCurSel(0);
+    QSignalSpy changes(&list, &CImageListBox::selChange);
+    Apply(list, {2, ctrl});
+    Apply(list, {3, shift});
+    Apply(list, {-1, ctrl, Qt::Key_A});
+    EXPECT_EQ(changes.count(), 3);
+    // SetCurSel selects one entry again.
+    list.SetCurSel(1);
+    EXPECT_EQ(list.SelectedIndexes(), QList<int>{1});
+    EXPECT_EQ(list.SelectedPhotos(), QStringList{paths[1]});
+}
+
+TEST_F(ImageListFixture, APressInsideASelectionKeepsItForADragAndAReleaseSelectsOnlyThatEntry)
+{
+    AddAll();
+    Apply(list, {0});
+    Apply(list, {2, Qt::ControlModifier});
+    Apply(list, {3, Qt::ControlModifier});
+    QTest::mousePress(list.viewport(), Qt::LeftButton, {}, list.ItemRect(2).center());
+    EXPECT_EQ(list.SelectedIndexes(), (QList<int>{0, 2, 3}));
+    EXPECT_EQ(list.GetCurSel(), 2); // what a drag would take
+    EXPECT_TRUE(list.IsPressed());
+    QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, list.ItemRect(2).center());
+    EXPECT_EQ(list.SelectedIndexes(), QList<int>{2});
+}
+
+TEST_F(ImageListFixture, SelectedEntriesFollowRemovalsAndMoves)
+{
+    AddAll();
+    Apply(list, {1});
+    Apply(list, {3, Qt::ControlModifier});
+    list.RemoveAt(0); // not selected: the selection shifts with its entries
+    EXPECT_EQ(list.SelectedIndexes(), (QList<int>{0, 2}));
+    EXPECT_EQ(list.GetCurSel(), 2);
+    EXPECT_EQ(list.SelectedPhotos(), (QStringList{paths[1], paths[3]}));
+
+    list.RemoveAt(2); // the current one: the other selected entry takes over
+    EXPECT_EQ(list.SelectedIndexes(), QList<int>{0});
+    EXPECT_EQ(list.GetCurSel(), 0);
+    EXPECT_EQ(list.SelectedPhotos(), QStringList{paths[1]});
+
+    // A drop moves the current entry; the others stay selected.
+    list.RemoveAll();
+    AddAll();
+    Apply(list, {0});
+    Apply(list, {3, Qt::ControlModifier});
+    Apply(list, {2, Qt::ControlModifier});
+    ASSERT_EQ(list.SelectedIndexes(), (QList<int>{0, 2, 3}));
+    std::unique_ptr<QMimeData> data(list.CreateDragData());
+    EXPECT_TRUE(list.DropAt(data.get(), list.ItemRect(1).center()));
+    EXPECT_EQ(Order().join(' '), QStringLiteral("0 2 1 3"));
+    EXPECT_EQ(list.SelectedPhotos(), (QStringList{paths[0], paths[2], paths[3]}));
+    EXPECT_EQ(list.GetCurSel(), 1);
+
+    // The photo list set anew (undo does that) keeps the selected photos
+    // that are still in it.
+    list.RemoveAll();
+    AddAll();
+    Apply(list, {1});
+    Apply(list, {-1, Qt::ControlModifier, Qt::Key_A});
+    Apply(list, {2, Qt::ControlModifier});
+    ASSERT_EQ(list.SelectedIndexes(), (QList<int>{0, 1, 3}));
+    ASSERT_EQ(list.GetCurSel(), 1);
+    // The current photo leaves: the first selected one left takes over.
+    list.SetPhotos({paths[3], paths[2], paths[0]});
+    EXPECT_EQ(list.SelectedPhotos(), (QStringList{paths[3], paths[0]}));
+    EXPECT_EQ(list.GetCurSel(), 0);
+}
+
+TEST_F(ImageListFixture, EverySelectedEntryIsDrawnSelected)
+{
+    AddAll(3);
+    Apply(list, {0});
+    Apply(list, {2, Qt::ControlModifier});
+    QImage image(190, 3 * CImageListBox::kItemHeight, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&image);
+        for (int i = 0; i < 3; ++i)
+            list.PaintEntry(&painter, i, list.ItemRect(i));
+    }
+    const QRgb frames[] = {0xFFFFFF00u, 0xFFD3DAEDu, 0xFFFFFF00u};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(image.pixel(6, i * CImageListBox::kItemHeight + 60), i == 1 ? 0xFF646464u : frames[i])
+            << i;
 }

@@ -507,6 +507,47 @@ TEST_F(UndoGuiTest, DeletedFilesComeBackWithUndoEvenAfterASaveAndGoForGoodWithTh
     EXPECT_FALSE(QFileInfo::exists(photo));
 }
 
+TEST_F(UndoGuiTest, SeveralSelectedPhotosGoWithOneDeleteAndComeBackWithOneUndo)
+{
+    MakeAlbum();
+    if (HasFatalFailure())
+        return;
+    // Two more photos that no panel shows, after the fourth.
+    QStringList sources;
+    for (int i = 0; i < 2; ++i)
+        sources << WriteTestPhoto(m_temp.path() + QStringLiteral("/more/q%1.png").arg(i), QSize(40, 30));
+    m_window->FileChoosers().photoFiles = [sources](QWidget *, const QString &) { return sources; };
+    m_window->OnCommand(ID_ADD_PHOTO);
+    ASSERT_EVENTUALLY_TRUE(!m_window->IsImporting());
+    CImageListBox *photos = m_window->PhotoList();
+    ASSERT_EQ(photos->GetCount(), 6);
+    ASSERT_EQ(UndoText(), QStringLiteral("Undo Add Photos"));
+    const QStringList all = photos->GetTexts();
+
+    photos->SetCurSel(3);
+    QTest::keyClick(photos, Qt::Key_End, Qt::ShiftModifier);
+    ASSERT_EQ(photos->SelectedIndexes(), (QList<int>{3, 4, 5}));
+    const QStringList chosen = photos->SelectedPhotos();
+    for (const QString &photo : chosen) {
+        ASSERT_TRUE(photo.startsWith(Project().PhotosFolder())) << photo.toStdString();
+        ASSERT_TRUE(QFileInfo::exists(photo)) << photo.toStdString();
+    }
+
+    m_window->OnCommand(ID_DELETE_PHOTO);
+    Settle();
+    EXPECT_EQ(photos->GetTexts(), all.mid(0, 3));
+    for (const QString &photo : chosen)
+        EXPECT_FALSE(QFileInfo::exists(photo)) << photo.toStdString();
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Delete Photo"));
+
+    m_window->OnCommand(ID_EDIT_UNDO);
+    Settle();
+    EXPECT_EQ(photos->GetTexts(), all);
+    for (const QString &photo : chosen)
+        EXPECT_TRUE(QFileInfo::exists(photo)) << photo.toStdString();
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Add Photos"));
+}
+
 TEST_F(UndoGuiTest, PhotosComingInAreOneStepAndNothingIsUndoneMeanwhile)
 {
     MakeAlbum();
