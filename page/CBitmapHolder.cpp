@@ -31,6 +31,12 @@ CBitmapHolder::~CBitmapHolder()
         Release();
 }
 
+void CBitmapHolder::HoldPageResolution(QImage &image)
+{
+    image.setDotsPerMeterX(kPageDotsPerMetre);
+    image.setDotsPerMeterY(kPageDotsPerMetre);
+}
+
 bool CBitmapHolder::CreateSolid(int width, int height, quint32 colour)
 {
     Release();
@@ -39,6 +45,7 @@ bool CBitmapHolder::CreateSolid(int width, int height, quint32 colour)
     m_bitmap = QImage(width, height, QImage::Format_RGB32);
     if (m_bitmap.isNull())
         return false;
+    HoldPageResolution(m_bitmap);
     m_bitmap.fill(QColor::fromRgb(QRgb(colour | 0xFF000000)));
     return true;
 }
@@ -67,6 +74,7 @@ bool CBitmapHolder::LoadFromFile(const QString &path)
     if (image.isNull())
         return false;
     m_bitmap = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    HoldPageResolution(m_bitmap);
     m_hasAlpha = image.hasAlphaChannel() && HasTranslucentPixel(m_bitmap);
     return !m_bitmap.isNull();
 }

@@ -15,6 +15,12 @@ class CBitmapHolder {
 public:
     enum Format { kBmp = 1, kGif = 2, kJpeg = 3, kPng = 4, kTiff = 6, kTga = 7 };
 
+    // Pages are drawn at 96 dots per inch whatever the screen's resolution:
+    // a note's text, set in points, takes the same pixels on screen, in the
+    // window's export and from `pagora publish`.
+    static constexpr int kPageDotsPerMetre = 3780;
+    static void HoldPageResolution(QImage &image);
+
     explicit CBitmapHolder(bool owns = true) : m_owns(owns) {}
     ~CBitmapHolder();
     CBitmapHolder(const CBitmapHolder &) = delete;

@@ -53,6 +53,10 @@ QFont CWText::MakeFont(double points) const
     // generic sans-serif family.
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(points > 0 ? points : 1);
+    // Outlines as drawn, not fitted to the screen's pixel grid: Qt fits
+    // them on ordinary screens and not on high-density ones, and a page
+    // must come out the same from every screen.
+    font.setHintingPreference(QFont::PreferNoHinting);
     font.setBold(m_bold);
     font.setItalic(m_italic);
     return font;

@@ -6,6 +6,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -38,10 +39,12 @@ protected:
         out = work.path() + QStringLiteral("/out/");
     }
 
-    CommandRun Pagora(const QStringList &args)
+    CommandRun Pagora(const QStringList &args, const QList<std::pair<QString, QString>> &extraEnv = {})
     {
         QProcess process;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const auto &[name, value] : extraEnv)
+            env.insert(name, value);
         env.insert(QStringLiteral("TMPDIR"), temp.path());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         // The program finds its own plugins; none are pointed out to it.
@@ -228,6 +231,30 @@ TEST_F(PublishCommandTest, TheSampleAlbumPublishesToEveryType)
 // The sample keeps its output inside its own folder: a copy of it, published
 // to the project's location, writes into the copy and never into the album
 // it was copied from.
+TEST_F(PublishCommandTest, TextOnPagesIsTheSameAtAnyScreenResolution)
+{
+    const QString sample = QStringLiteral(PAGORA_SAMPLE_ALBUM);
+    ASSERT_TRUE(QFile::exists(sample)) << "build the sample album first";
+    const QString copy = work.path() + QStringLiteral("/Sample/");
+    ASSERT_TRUE(CopyFolderTree(QFileInfo(sample).absolutePath(), copy));
+    const QString project = copy + QFileInfo(sample).fileName();
+    // The cover carries the album's title note.
+    for (const char *dpi : {"", "144"}) {
+        const QList<std::pair<QString, QString>> env =
+            *dpi ? QList<std::pair<QString, QString>>{{QStringLiteral("QT_FONT_DPI"), QLatin1String(dpi)}}
+                 : QList<std::pair<QString, QString>>{};
+        const CommandRun run = Pagora({project, QStringLiteral("--type"), QStringLiteral("plain"),
+                                       QStringLiteral("--format"), QStringLiteral("png"), QStringLiteral("--out"),
+                                       out + QLatin1String(*dpi ? dpi : "default")},
+                                      env);
+        ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+    }
+    const QImage plain(out + QStringLiteral("default/Plain/Images/1.png"));
+    const QImage dense(out + QStringLiteral("144/Plain/Images/1.png"));
+    ASSERT_FALSE(plain.isNull());
+    EXPECT_TRUE(plain == dense) << "the cover's title differs with QT_FONT_DPI=144";
+}
+
 TEST_F(PublishCommandTest, ACopiedAlbumPublishesIntoItsOwnFolder)
 {
     const QString sample = QStringLiteral(PAGORA_SAMPLE_ALBUM);
