@@ -751,7 +751,12 @@
     // Matched without regard to case, as index.html does.
     for (const [name, value] of new URLSearchParams(location.search)) {
       if (name.toLowerCase() === 'page') {
-        const n = parseInt(value, 10);
+        // A number in any notation ("1e9" is past the end, as "999" is),
+        // else its leading digits ("5th" is 5).
+        const text = value.trim();
+        const number = text === '' ? NaN : Number(text);
+        if (!Number.isNaN(number)) return Math.trunc(Math.max(-Number.MAX_SAFE_INTEGER, Math.min(number, Number.MAX_SAFE_INTEGER)));
+        const n = parseInt(text, 10);
         if (Number.isFinite(n)) return n;
       }
     }

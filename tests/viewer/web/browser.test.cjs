@@ -89,6 +89,22 @@ describe('browser viewer', () => {
     await page.close();
   });
 
+  it('opens the last page for any number past the end, however it is written', async () => {
+    for (const [query, shown] of [
+      ['?page=999', [12]],
+      ['?page=1e9', [12]],
+      ['?page=1e999', [12]],
+      ['?page=-4', [1]],
+      ['?page=5th', [4, 5]],
+      ['?PAGE=3', [2, 3]],
+    ]) {
+      const book = await openBook(browser.context, books.basic, query);
+      assert.deepEqual(await shownPages(book.page), shown, query);
+      assert.deepEqual(book.pageErrors, [], query);
+      await book.page.close();
+    }
+  });
+
   it('turns with the arrow keys both ways and stops at the covers', async () => {
     const { page } = await openBook(browser.context, books.basic, '?page=5');
     const steps = [
