@@ -354,6 +354,10 @@ TEST_F(MainWindowGuiTest, WithoutAProjectOnTheCommandLineTheStartHintPointsAtNew
     CManiDialog &window = ShowWindow(&CKestrineProject::Instance(), {QStringLiteral("nothing.kst")});
     EXPECT_TRUE(window.CommandLineProject().isEmpty());
     EXPECT_EVENTUALLY_TRUE(window.Balloon().IsShown());
+    // The file that is no project is named, as File > Open names it.
+    ASSERT_EVENTUALLY_EQ(m_prompt.Texts().size(), 1);
+    EXPECT_TRUE(m_prompt.Texts().front().startsWith(QStringLiteral("Open project failed\n")));
+    EXPECT_TRUE(m_prompt.Texts().front().contains(QStringLiteral("nothing.kst"))) << qPrintable(m_prompt.Texts().front());
     EXPECT_EQ(window.Balloon().Text(), QStringLiteral("Click here to start"));
     QRect newButton;
     ASSERT_TRUE(window.MainToolbar()->GetNewButtonRect(newButton));

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "app/CKestrineProject.h"
+#include "app/CProjectFileReader.h"
 #include "app/base/IUserPrompt.h"
 #include "page/CAlbumHistory.h"
 #include "ui/canvas/CImageViewWnd.h"
@@ -168,10 +169,12 @@ CManiDialog::CManiDialog(CKestrineProject *project, const QStringList &commandLi
     // without one the start hint points at the New button then.
     QString line = commandLine.join(QLatin1Char(' '));
     line.remove(QLatin1Char('"'));
-    if (!line.isEmpty() && CKestrineProject::IsProjectFile(line))
+    if (!line.isEmpty() && CKestrineProject::IsProjectFile(line)) {
         m_commandLineProject = line;
-    else
+    } else {
+        m_commandLineRefused = line;
         m_startHintWanted = true;
+    }
 
     RecordLayout();
     // The window's template size until it is maximised.
@@ -629,6 +632,15 @@ void CManiDialog::showEvent(QShowEvent *event)
             QCoreApplication::postEvent(this, new QEvent(StartHintEventType()));
         }
     });
+    if (!m_commandLineRefused.isEmpty()) {
+        // Not opened, and not in silence: the same words as File > Open.
+        const QString path = m_commandLineRefused;
+        m_commandLineRefused.clear();
+        QTimer::singleShot(0, this, [this, path] {
+            m_openError = CProjectFileReader::NotAProjectFile(path);
+            ShowOpenFailed(QStringLiteral("Open project failed"));
+        });
+    }
     if (!m_commandLineProject.isEmpty()) {
         const QString path = m_commandLineProject;
         m_commandLineProject.clear();

@@ -320,6 +320,8 @@ private:
     CRecoveryKeeper *m_recovery = nullptr;
     QString m_title = kTitle;
     QString m_commandLineProject;
+    // A command line that names no project: said once the window is shown.
+    QString m_commandLineRefused;
     Choosers m_choosers;
     Sheets m_sheets;
 
