@@ -90,7 +90,7 @@ TEST_F(PublishDialogTest, StartsWithHtmlAndTheProjectsLocation)
     EXPECT_EQ(sheet->Tabs()->tabText(0), QStringLiteral("Publish"));
     EXPECT_TRUE(page->TypeButton(PublishType::Html)->isChecked());
     EXPECT_EQ(page->LocationEdit()->text(), project.PublishLocation());
-    EXPECT_TRUE(page->LocationEdit()->isReadOnly());
+    EXPECT_FALSE(page->LocationEdit()->isReadOnly()) << "a folder can be typed";
     EXPECT_EQ(page->TitleEdit()->text(), kDefaultPublishTitle);
     EXPECT_TRUE(page->TitleEdit()->isEnabled());
     EXPECT_EQ(page->BackColourPicker()->Colour(), 0xFFC0C0C0u);
@@ -152,6 +152,28 @@ TEST_F(PublishDialogTest, TheLocationMustBeSet)
     QTest::mouseClick(sheet->OkButton(), Qt::LeftButton);
     EXPECT_EQ(sheet->result(), QDialog::Accepted);
     EXPECT_EQ(project.PublishLocation(), work.path() + QStringLiteral("/"));
+}
+
+TEST_F(PublishDialogTest, ATypedLocationIsTheOneUsed)
+{
+    const struct {
+        QString typed;
+        QString used;
+    } cases[] = {
+        {work.path() + QStringLiteral("/typed"), work.path() + QStringLiteral("/typed/")},
+        {QStringLiteral("  Book/Web/ "), QFileInfo(project.ProjectFile()).absolutePath() + QStringLiteral("/Book/Web/")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.typed));
+        OpenSheet();
+        page->LocationEdit()->selectAll();
+        QTest::keyClick(page->LocationEdit(), Qt::Key_Delete);
+        QTest::keyClicks(page->LocationEdit(), c.typed);
+        EXPECT_EQ(page->Settings().location, c.used);
+        QTest::mouseClick(sheet->OkButton(), Qt::LeftButton);
+        EXPECT_EQ(sheet->result(), QDialog::Accepted);
+        EXPECT_EQ(project.PublishLocation(), c.used);
+    }
 }
 
 TEST_F(PublishDialogTest, MusicChoice)

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -17,6 +18,7 @@
 #include "app/CKestrineProject.h"
 #include "app/base/IUserPrompt.h"
 #include "publish/files/FileHelpers.h"
+#include "publish/files/PathHelpers.h"
 #include "ui/dialogs/CColourPicker.h"
 #include "ui/dialogs/FolderPicker.h"
 
@@ -68,7 +70,7 @@ CPublishPage::CPublishPage(CKestrineProject *project, QWidget *parent)
     m_backColour->SetControlId(IDC_BACK_COLOUR);
     m_format = new QComboBox(this);
     m_location = new QLineEdit(this);
-    m_location->setReadOnly(true);
+    // Typed or chosen with "...".
     m_locationButton = MakeBrowse(this);
     m_autoOpen = new QCheckBox(QStringLiteral("Auto open:"), this);
     // The check box's text stands on its left.
@@ -202,9 +204,23 @@ void CPublishPage::OnBrowseSound()
         m_sound->setText(SoundText(files));
 }
 
+QString CPublishPage::Location() const
+{
+    // A typed folder as typed, relative to the album's folder, always with
+    // a trailing separator as the chooser gives it.
+    QString location = m_location->text().trimmed();
+    if (location.isEmpty())
+        return location;
+    if (QFileInfo(location).isRelative() && m_project && !m_project->ProjectFolder().isEmpty())
+        location = m_project->ProjectFolder() + location;
+    location = QDir::cleanPath(location);
+    EnsureTrailingSeparator(location);
+    return location;
+}
+
 bool CPublishPage::OnKillActive()
 {
-    if (!m_location->text().isEmpty())
+    if (!Location().isEmpty())
         return true;
     ShowMessage(kNoLocation);
     m_location->setFocus(Qt::OtherFocusReason);
@@ -213,8 +229,8 @@ bool CPublishPage::OnKillActive()
 
 bool CPublishPage::OnOK()
 {
-    if (m_project && !m_location->text().isEmpty()) {
-        m_project->SetPublishLocation(m_location->text());
+    if (m_project && !Location().isEmpty()) {
+        m_project->SetPublishLocation(Location());
         if (m_type == PublishType::Plain)
             m_project->SetPublishImageFormat(SelectedFormat());
     }
@@ -225,7 +241,7 @@ PublishSettings CPublishPage::Settings() const
 {
     PublishSettings settings;
     settings.type = m_type;
-    settings.location = m_location->text();
+    settings.location = Location();
     settings.title = m_title->text();
     settings.backgroundSound = m_sound->text();
     settings.backColour = m_backColour->Colour();

@@ -45,6 +45,9 @@ public:
 
     // What the page holds: the run's settings (location and, for PLAIN,
     // format as stored in the project).
+    // The output folder as typed or chosen: absolute (a relative one is
+    // taken from the album's folder), ending in a separator; empty when none.
+    QString Location() const;
     PublishSettings Settings() const;
     PublishType OutputType() const { return m_type; }
 
