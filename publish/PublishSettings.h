@@ -5,11 +5,13 @@
 
 #include <QString>
 
+#include "app/base/MakerDetails.h"
+
 class CKestrineProject;
 
-// The viewer's title text a publish starts with: the maker's address, a
-// setting of the build.
-inline const QString kDefaultPublishTitle = QStringLiteral("Pagora");
+// The viewer's title text a publish starts with: the maker's web address,
+// as the About box shows it.
+inline const QString kDefaultPublishTitle = kMakerWebAddress;
 
 enum class PublishType : int { Html = 0, Exe = 1, Plain = 2 };
 

@@ -102,6 +102,14 @@ TEST_F(PublishCommandTest, PublishesEachOutputTypeAndSaysWhereItIs)
         EXPECT_EQ(FilesBelow(temp.path()), QStringList());
         // The project keeps its own location: --out is for this run only.
         EXPECT_TRUE(FilesBelow(album + QStringLiteral("Publish")).isEmpty());
+        if (QLatin1String(c.type) == QLatin1String("html")) {
+            // Without --title the book's title is the maker's web address,
+            // as in the window's publish dialog.
+            QFile settings(out + QStringLiteral("HTML/setting.xml"));
+            ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+            const QByteArray xml = settings.readAll();
+            EXPECT_TRUE(xml.contains("<logo>https://pagora.zintu.org</logo>")) << xml.constData();
+        }
     }
 }
 

@@ -91,7 +91,7 @@ TEST_F(PublishDialogTest, StartsWithHtmlAndTheProjectsLocation)
     EXPECT_TRUE(page->TypeButton(PublishType::Html)->isChecked());
     EXPECT_EQ(page->LocationEdit()->text(), project.PublishLocation());
     EXPECT_FALSE(page->LocationEdit()->isReadOnly()) << "a folder can be typed";
-    EXPECT_EQ(page->TitleEdit()->text(), kDefaultPublishTitle);
+    EXPECT_EQ(page->TitleEdit()->text(), QStringLiteral("https://pagora.zintu.org")) << "the About box's address";
     EXPECT_TRUE(page->TitleEdit()->isEnabled());
     EXPECT_EQ(page->BackColourPicker()->Colour(), 0xFFC0C0C0u);
     EXPECT_TRUE(page->AutoOpenBox()->isChecked());
