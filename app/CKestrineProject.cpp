@@ -129,6 +129,8 @@ bool CKestrineProject::Create(const QString &location, const QString &name)
     SetFolders(base + name + QLatin1Char('/'));
     m_projectFile = m_projectFolder + name + QStringLiteral(".kst");
     m_publishLocation = m_projectFolder + QStringLiteral("Publish/");
+    m_publishTitle.clear();
+    m_publishAutoOpen = true;
 
     // A name is one path component: anything else would put the project
     // somewhere other than inside location.
@@ -231,6 +233,9 @@ bool CKestrineProject::Load(const CProjectFileReader &file, IPageList *pages, IP
     // path, say) means nothing here, and a relative one that climbs out of
     // the folder is none of this project's: the project's own output folder
     // stands in for either.
+    // Written only once the publish dialog set them.
+    m_publishTitle = XmlValue::ToString(project.attribute("PublishTitle"));
+    m_publishAutoOpen = !project.attribute("PublishAutoOpen") || XmlValue::ToBool(project.attribute("PublishAutoOpen"));
     const QString location = XmlValue::ToString(project.attribute("PublishLocation"));
     m_publishLocation = FromStoredPath(location);
     if (!m_publishLocation.startsWith(QLatin1Char('/'))
@@ -304,6 +309,11 @@ QByteArray CKestrineProject::ToXml(const IPhotoList *photos, IPageList *pages, X
     XmlValue::Append(project, "PublishLocation",
                      IsInProjectFolder(m_publishLocation) ? ToStoredPath(m_publishLocation)
                                                           : m_publishLocation);
+    // Older readers pass over attributes they do not know.
+    if (!m_publishTitle.isEmpty())
+        XmlValue::Append(project, "PublishTitle", m_publishTitle);
+    if (!m_publishAutoOpen)
+        XmlValue::Append(project, "PublishAutoOpen", false);
     pugi::xml_node pageNodes = root.append_child("Pages");
     if (pages)
         pages->SaveAll(pageNodes, *this);
@@ -580,6 +590,16 @@ void CKestrineProject::SetFrameColor(quint32 colour)
 void CKestrineProject::SetPublishImageFormat(int format)
 {
     Change(m_publishImageFormat, format);
+}
+
+void CKestrineProject::SetPublishTitle(const QString &title)
+{
+    Change(m_publishTitle, title);
+}
+
+void CKestrineProject::SetPublishAutoOpen(bool open)
+{
+    Change(m_publishAutoOpen, open);
 }
 
 void CKestrineProject::SetAutoPageSize(bool automatic)

@@ -228,6 +228,13 @@ public:
     void SetBackgroundColor(quint32 colour);
     void SetFrameColor(quint32 colour);
     void SetPublishImageFormat(int format);
+    // The book's title and the auto-open choice of the publish dialog, kept
+    // with the album; an album that never had them gives an empty title
+    // (the dialog's default then) and auto-open on.
+    const QString &PublishTitle() const { return m_publishTitle; }
+    void SetPublishTitle(const QString &title);
+    bool PublishAutoOpen() const { return m_publishAutoOpen; }
+    void SetPublishAutoOpen(bool open);
     void SetAutoPageSize(bool automatic);
 
 private:
@@ -255,6 +262,8 @@ private:
     quint32 m_backgroundColor = 0xFFFFFFFF;
     quint32 m_frameColor = 0xFFFFFFFF;
     int m_publishImageFormat = 3; // JPEG
+    QString m_publishTitle;
+    bool m_publishAutoOpen = true;
     bool m_autoPageSize = false;
 
     QSet<QString> m_issuedPagePaths;

@@ -145,6 +145,7 @@ bool ParsePublishArguments(const QStringList &args, PublishCommandOptions &optio
             }
         } else if (arg == QLatin1String("--title")) {
             settings.title = value;
+            options.titleGiven = true;
         } else if (arg == QLatin1String("--music")) {
             settings.backgroundSound = value;
         } else if (arg == QLatin1String("--color")) {
@@ -211,6 +212,8 @@ int RunPublishCommand(const QStringList &args)
         } else {
             for (const QString &note : project.OpenNotes())
                 std::fprintf(stderr, "pagora publish: %s\n", qUtf8Printable(note));
+            if (!options.titleGiven && !project.PublishTitle().isEmpty())
+                settings.title = project.PublishTitle();
             QString location = settings.location.isEmpty() ? project.PublishLocation()
                                                            : settings.location;
             EnsureTrailingSeparator(location);

@@ -19,6 +19,8 @@ struct PublishCommandOptions {
     QString project;
     PublishSettings settings;
     bool typeGiven = false;
+    // Without --title the album's own title (the publish dialog's) is used.
+    bool titleGiven = false;
 };
 
 // Reads the arguments after "publish". False with a one-line reason in error

@@ -113,6 +113,31 @@ TEST_F(PublishCommandTest, PublishesEachOutputTypeAndSaysWhereItIs)
     }
 }
 
+TEST_F(PublishCommandTest, TheAlbumsOwnTitleIsUsedWithoutTitle)
+{
+    // The title the publish dialog keeps with the album.
+    QFile file(album + QStringLiteral("Album.kst"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    QString xml = QString::fromUtf8(bytes); // the fixture is plain ASCII
+    ASSERT_TRUE(xml.contains(QStringLiteral("PublishLocation=")));
+    xml.replace(QStringLiteral("PublishLocation="), QStringLiteral("PublishTitle=\"Our trip\" PublishLocation="));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(xml.toUtf8());
+    file.close();
+
+    for (const auto &[extra, logo] : {std::pair<QStringList, QByteArray>{{}, "<logo>Our trip</logo>"},
+                                      {{QStringLiteral("--title"), QStringLiteral("Given")}, "<logo>Given</logo>"}}) {
+        const CommandRun run = Pagora(QStringList{album + QStringLiteral("Album.kst"), QStringLiteral("--type"),
+                                                  QStringLiteral("html"), QStringLiteral("--out"), out} + extra);
+        ASSERT_EQ(run.status, 0) << qPrintable(run.err);
+        QFile settings(out + QStringLiteral("HTML/setting.xml"));
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(settings.readAll().contains(logo)) << logo.constData();
+    }
+}
+
 TEST_F(PublishCommandTest, SettingsFromTheCommandLineReachTheBook)
 {
     QFile music(work.path() + QStringLiteral("/song.mp3"));

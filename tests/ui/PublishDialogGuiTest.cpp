@@ -176,6 +176,31 @@ TEST_F(PublishDialogTest, ATypedLocationIsTheOneUsed)
     }
 }
 
+TEST_F(PublishDialogTest, TheTitleAndAutoOpenAreRememberedWithTheAlbum)
+{
+    OpenSheet();
+    page->TitleEdit()->selectAll();
+    QTest::keyClicks(page->TitleEdit(), QStringLiteral("Our summer"));
+    QTest::mouseClick(page->AutoOpenBox(), Qt::LeftButton);
+    ASSERT_FALSE(page->AutoOpenBox()->isChecked());
+    QTest::mouseClick(sheet->OkButton(), Qt::LeftButton);
+    ASSERT_EQ(sheet->result(), QDialog::Accepted);
+    EXPECT_EQ(project.PublishTitle(), QStringLiteral("Our summer"));
+    EXPECT_FALSE(project.PublishAutoOpen());
+
+    // The next publish starts from them, also after the album was saved and
+    // opened again.
+    CPlainPhotoList photos;
+    CPlainPageOwner owner;
+    CPageCollection pages(&owner);
+    ASSERT_TRUE(project.Save(&photos, &pages));
+    const QString file = project.ProjectFile();
+    ASSERT_TRUE(project.Open(&pages, file, &photos));
+    OpenSheet();
+    EXPECT_EQ(page->TitleEdit()->text(), QStringLiteral("Our summer"));
+    EXPECT_FALSE(page->AutoOpenBox()->isChecked());
+}
+
 TEST_F(PublishDialogTest, MusicChoice)
 {
     OpenSheet();

@@ -133,9 +133,9 @@ void CPublishPage::OnInitDialog()
     if (!m_project || !m_project->IsOpen())
         return;
     m_location->setText(m_project->PublishLocation());
-    m_title->setText(kDefaultPublishTitle);
+    m_title->setText(m_project->PublishTitle().isEmpty() ? kDefaultPublishTitle : m_project->PublishTitle());
     m_backColour->SetColour(kInitialBackColour);
-    m_autoOpen->setChecked(true);
+    m_autoOpen->setChecked(m_project->PublishAutoOpen());
     // Sorted, as the list shows them.
     const std::pair<const char *, int> formats[] = {
         {"BMP", 1}, {"JPG", 3}, {"PNG", 4}, {"TGA", 7}, {"TIF", 6},
@@ -231,6 +231,8 @@ bool CPublishPage::OnOK()
 {
     if (m_project && !Location().isEmpty()) {
         m_project->SetPublishLocation(Location());
+        m_project->SetPublishTitle(m_title->text());
+        m_project->SetPublishAutoOpen(m_autoOpen->isChecked());
         if (m_type == PublishType::Plain)
             m_project->SetPublishImageFormat(SelectedFormat());
     }
