@@ -81,16 +81,21 @@ TEST_F(AlbumFromFolderWindowTest, ThePhotosOfAFolderBecomeAnAlbumInOneUndoStep)
                    photofixtures::OrientedPhoto(orientation, i % 3 ? QSize(80, 60) : QSize(60, 80), "jpeg",
                                                 start.addSecs(60 * (10 - i))));
     }
+    // Two folders of a card that hold a photo of the same name each, taken
+    // before all the others.
+    for (const int year : {2023, 2024})
+        WritePhoto(QStringLiteral("Card/%1/DCIM/IMG_X.jpg").arg(year),
+                   photofixtures::OrientedPhoto(1, QSize(80, 60), "jpeg", start.addSecs(year - 2030)));
     m_window->FileChoosers().albumPhotosFolder = [this](QWidget *) { return Path("Card"); };
     ASSERT_TRUE(m_window->OnCommand(mainwin::ID_FILE_NEW_FROM_FOLDER));
     ASSERT_EVENTUALLY_TRUE(!m_window->IsImporting() && m_window->PageList()->GetCount() > 0);
 
     CImageListBox &photos = *m_window->PhotoList();
-    ASSERT_EQ(photos.GetCount(), 10);
-    QStringList listed;
-    for (int i = 0; i < photos.GetCount(); ++i)
-        listed.append(QFileInfo(photos.PhotoAt(i)).completeBaseName());
-    // Pages take the photos in the order they were taken: IMG_9 first.
+    ASSERT_EQ(photos.GetCount(), 12) << "both IMG_X.jpg come in";
+    // Pages take the photos in the order they were taken; a page may hold
+    // its photos in another order, so that each gets the panel that fits it.
+    const QStringList kTaken{"IMG_X", "IMG_X (2)", "IMG_9", "IMG_8", "IMG_7", "IMG_6",
+                             "IMG_5", "IMG_4", "IMG_3", "IMG_2", "IMG_1", "IMG_0"};
     QStringList onPages;
     for (CPageItem *page : m_window->PageList()->Pages().PagesInListOrder()) {
         QStringList here;
@@ -98,13 +103,12 @@ TEST_F(AlbumFromFolderWindowTest, ThePhotosOfAFolderBecomeAnAlbumInOneUndoStep)
             if (!panel->PhotoPath().isEmpty())
                 here.append(QFileInfo(panel->PhotoPath()).completeBaseName());
         }
-        std::sort(here.begin(), here.end(), [](const QString &a, const QString &b) {
-            return a.mid(4).toInt() > b.mid(4).toInt(); // taken later = smaller number
+        std::sort(here.begin(), here.end(), [&](const QString &a, const QString &b) {
+            return kTaken.indexOf(a) < kTaken.indexOf(b);
         });
         onPages += here;
     }
-    EXPECT_EQ(onPages, (QStringList{"IMG_9", "IMG_8", "IMG_7", "IMG_6", "IMG_5", "IMG_4", "IMG_3", "IMG_2",
-                                    "IMG_1", "IMG_0"}));
+    EXPECT_EQ(onPages, kTaken);
     // The sideways photo is in the album upright.
     QImageReader sideways(m_project->PhotosFolder() + QStringLiteral("b/IMG_0.jpg"));
     sideways.setAutoTransform(false);

@@ -107,7 +107,8 @@ void CPhotoImporter::Step()
     if (!IsReadableImage(source)) {
         m_refused.append(source);
         ++m_done;
-    } else if (const QString imported = m_project->ImportPhoto(source); imported.isEmpty()) {
+    } else if (const QString imported = m_asNew ? m_project->ImportPhotoAsNew(source) : m_project->ImportPhoto(source);
+               imported.isEmpty()) {
         m_notCopied.append(source);
         ++m_done;
     } else if (m_list->FindString(imported) >= 0) {

@@ -50,6 +50,10 @@ public:
     // Whether the photos that came in become a step of the album's history
     // of their own (the default); off when the caller's step takes them in.
     void SetRecordsStep(bool records) { m_recordsStep = records; }
+    // Whether a photo whose name the album has already comes in beside it
+    // under a new name (photos gathered from a whole card, where two folders
+    // hold an IMG_0001.jpg each) instead of standing for the copy there.
+    void SetImportsAsNew(bool asNew) { m_asNew = asNew; }
     // Not readable images.
     QStringList Refused() const { return m_refused; }
     // Images whose copy into the project failed.
@@ -77,6 +81,7 @@ private:
     bool m_cancelled = false;
     bool m_finished = false;
     bool m_recordsStep = true;
+    bool m_asNew = false;
     // The position in the files given of each photo's copy.
     QHash<QString, int> m_positionOf;
     QStringList m_added;

@@ -55,6 +55,7 @@ void CManiDialog::OnNewAlbumFromFolder()
     m_history->Begin();
     auto *importer = new CPhotoImporter(m_photoList, m_project, photos);
     importer->SetRecordsStep(false);
+    importer->SetImportsAsNew(true);
     m_importer = importer;
     connect(importer, &CPhotoImporter::finished, this, [this, importer] {
         ApplyAutoPageSize();
