@@ -97,6 +97,43 @@ TEST(ImageListTest, ThumbnailFitsThePhotoOnGreyWithoutEnlargingIt)
     EXPECT_TRUE(CThumbnailPool::MakeThumbnail(text.fileName(), box).isNull());
 }
 
+// Photos stored with few colours (a palette, grey levels, 16 bits, a GIF)
+// show their colours in the thumbnail as on the canvas.
+TEST(ImageListThumbnails, PaletteGreyAndDeepPhotosKeepTheirColours)
+{
+    QTemporaryDir dir;
+    const QSize box(180, 110);
+    QImage blue(300, 400, QImage::Format_RGB32);
+    blue.fill(QColor(0, 0, 255));
+    QImage grey(300, 400, QImage::Format_RGB32);
+    grey.fill(QColor(128, 128, 128));
+    const struct {
+        const char *name;
+        QImage image;
+        const char *format;
+        QColor colour;
+    } cases[] = {
+        {"palette2.png", blue.convertToFormat(QImage::Format_Indexed8, QList<QRgb>{qRgb(0, 0, 255), qRgb(255, 255, 255)}), "PNG", QColor(0, 0, 255)},
+        {"mono.png", blue.convertToFormat(QImage::Format_Mono, QList<QRgb>{qRgb(0, 0, 255), qRgb(255, 255, 255)}), "PNG", QColor(0, 0, 255)},
+        {"grey.png", grey.convertToFormat(QImage::Format_Grayscale8), "PNG", QColor(128, 128, 128)},
+        {"greyalpha.png", grey.convertToFormat(QImage::Format_ARGB32), "PNG", QColor(128, 128, 128)},
+        {"deep.png", blue.convertToFormat(QImage::Format_RGBX64), "PNG", QColor(0, 0, 255)},
+        {"palette.gif", blue.convertToFormat(QImage::Format_Indexed8), "GIF", QColor(0, 0, 255)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QLatin1String(c.name));
+        if (!c.image.save(path, c.format))
+            continue; // a format this Qt cannot write
+        const QImage thumbnail = CThumbnailPool::MakeThumbnail(path, box);
+        ASSERT_EQ(thumbnail.size(), box);
+        for (const QPoint at : {QPoint(90, 10), QPoint(90, 55), QPoint(80, 100)}) {
+            EXPECT_TRUE(photofixtures::Near(thumbnail.pixel(at), c.colour, 2))
+                << at.x() << "," << at.y() << " " << qPrintable(QColor(thumbnail.pixel(at)).name());
+        }
+    }
+}
+
 // A JPEG's thumbnail comes from the preview the camera embedded when that
 // is large enough and shows the whole photo, else from a scaled decode of
 // the photo itself. The previews here are a plain colour, so the thumbnail

@@ -54,13 +54,28 @@ QSize Fitted(const QSize &size, const QSize &box)
                : size.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
 }
 
+// A decoded photo in a 32-bit format: one of 1 bit, a palette, grey levels
+// or 16 bits a channel would otherwise be scaled and drawn as a bitmap mask
+// or in the wrong colours.
+QImage Drawable(const QImage &photo)
+{
+    if (photo.isNull() || photo.format() == QImage::Format_RGB32
+        || photo.format() == QImage::Format_ARGB32_Premultiplied)
+        return photo;
+    return photo.convertToFormat(photo.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied
+                                                         : QImage::Format_RGB32);
+}
+
 // The photo of known size read by reader, fitted into box.
 QImage ScaledRead(QImageReader &reader, const QSize &size, const QSize &box)
 {
     const QSize fitted = Fitted(size, box);
-    if (fitted != size)
+    // Only JPEG decodes smaller for less; the other readers decode whole
+    // and scale, and some (PNG) scale a 1-bit image into black: done here
+    // once the photo is in 32 bits.
+    if (fitted != size && reader.format() == "jpeg")
         reader.setScaledSize(fitted);
-    QImage photo = reader.read();
+    QImage photo = Drawable(reader.read());
     if (!photo.isNull() && photo.size() != fitted)
         photo = photo.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     return photo;
@@ -141,7 +156,7 @@ QImage CThumbnailPool::MakeThumbnail(const QString &path, const QSize &box)
         photo = ScaledRead(reader, size, box);
     } else {
         // A reader that cannot tell the size first decodes the whole image.
-        photo = reader.read();
+        photo = Drawable(reader.read());
         if (!photo.isNull() && (photo.width() > box.width() || photo.height() > box.height()))
             photo = photo.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     }
