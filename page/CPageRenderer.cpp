@@ -167,7 +167,17 @@ void StoreCanvasSnapshot(CPageItem &page, CBitmapHolder &cache)
 {
     if (cache.IsValid())
         page.SetUseCanvasDirectly(page.WriteSnapshot(cache));
-    CPageRenderer::RefreshThumbnail(page, cache.Image());
+    // The notes are drawn over the cache on the window; the page list shows
+    // them too, without selection marks.
+    QImage shown = cache.Image();
+    if (page.Widgets().Count() > 0 && !shown.isNull()) {
+        QPainter painter(&shown);
+        for (const std::unique_ptr<CWidget> &widget : page.Widgets().CloneAll()) {
+            widget->SetSelected(false);
+            widget->Draw(&painter);
+        }
+    }
+    CPageRenderer::RefreshThumbnail(page, shown);
     QStringList inUse;
     for (const std::unique_ptr<CPhotoPanel> &panel : page.Layout().Panels())
         if (panel && !panel->PhotoPath().isEmpty())

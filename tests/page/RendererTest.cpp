@@ -292,6 +292,12 @@ TEST_F(Album, CanvasRescalesWidgetsAndDrawsThemOnTheWindowOnly)
     EXPECT_EQ(screen.pixel(50, 50), 0xFF000000u); // its dotted outline
     EXPECT_GT(CountNear(screen, QRect(50, 50, 100, 30), kRed, 60), 20);
     EXPECT_EQ(CountNear(CPageRenderer::CanvasCache().Image(), QRect(50, 50, 100, 30), kRed, 60), 0);
+    // The page list's thumbnail (120 x 90 in a 120 x 110 box) shows the note
+    // as the window does, without its outline.
+    const QImage &thumbnail = page->Thumbnail();
+    ASSERT_EQ(thumbnail.size(), QSize(120, 110));
+    EXPECT_GT(CountNear(thumbnail, QRect(15, 25, 30, 9), kRed, 80), 0);
+    EXPECT_FALSE(Near(thumbnail.pixel(15, 25), 0xFF000000u, 60)) << "no dotted outline";
 }
 
 TEST_F(Album, ExportDrawsTextAtPageScaleWithoutMarksAndLeavesWidgetsAlone)
