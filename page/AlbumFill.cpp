@@ -16,15 +16,6 @@ namespace AlbumFill {
 
 namespace {
 
-bool IsReadablePhoto(const QString &path)
-{
-    QFile file;
-    if (!OpenRegularFile(file, path))
-        return false;
-    QImageReader reader(&file);
-    return reader.canRead();
-}
-
 // The size the panels see: as stored.
 QSize StoredSize(const QString &path)
 {
@@ -37,6 +28,15 @@ QSize StoredSize(const QString &path)
 }
 
 } // namespace
+
+bool IsReadablePhoto(const QString &path)
+{
+    QFile file;
+    if (!OpenRegularFile(file, path))
+        return false;
+    QImageReader reader(&file);
+    return reader.canRead();
+}
 
 QStringList InCaptureOrder(const QStringList &paths)
 {

@@ -19,6 +19,9 @@ class CPageItem;
 
 namespace AlbumFill {
 
+// Whether path is a regular file Qt reads as an image (header only).
+bool IsReadablePhoto(const QString &path);
+
 // Every photo Pagora reads in folder and the folders below it (regular
 // files only; linked folders are not followed), oldest capture time first
 // (EXIF DateTimeOriginal, else the file's time; equal times by path).

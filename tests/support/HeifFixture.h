@@ -5,6 +5,7 @@
 // orientation and any scaling can be checked on the decoded pixels. Tests
 // that use it link libheif (PkgConfig::LIBHEIF).
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -13,6 +14,8 @@
 #include <QString>
 
 #include <libheif/heif.h>
+
+#include <gtest/gtest.h>
 
 namespace heif_fixture {
 
@@ -94,6 +97,17 @@ inline QString WriteHeif(const QImage &image, const QString &path,
     if (error.code != heif_error_Ok)
         return fail(error);
     return {};
+}
+
+// Whether a decoded colour is within tolerance of the one encoded (HEVC
+// and AV1 are lossy).
+inline ::testing::AssertionResult Near(QRgb actual, QRgb expected, int tolerance = 24)
+{
+    if (std::abs(qRed(actual) - qRed(expected)) <= tolerance
+        && std::abs(qGreen(actual) - qGreen(expected)) <= tolerance
+        && std::abs(qBlue(actual) - qBlue(expected)) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
 }
 
 } // namespace heif_fixture

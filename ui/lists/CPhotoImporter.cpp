@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
+#include "page/AlbumFill.h"
 #include "page/CAlbumHistory.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -57,11 +56,7 @@ CPhotoImporter::~CPhotoImporter()
 
 bool CPhotoImporter::IsReadableImage(const QString &path)
 {
-    QFile file(path);
-    if (!OpenRegularFile(file, path))
-        return false;
-    QImageReader reader(&file);
-    return reader.canRead();
+    return AlbumFill::IsReadablePhoto(path);
 }
 
 void CPhotoImporter::Start(QWidget *progressParent)

@@ -24,15 +24,6 @@ using namespace heif_fixture;
 
 namespace {
 
-::testing::AssertionResult Near(QRgb actual, QRgb expected, int tolerance = 24)
-{
-    if (std::abs(qRed(actual) - qRed(expected)) <= tolerance
-        && std::abs(qGreen(actual) - qGreen(expected)) <= tolerance
-        && std::abs(qBlue(actual) - qBlue(expected)) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
-}
-
 // The four quadrant colours of area in image, as stored in the fixture.
 void ExpectQuadrantsIn(const QImage &image, const QRect &area)
 {

@@ -17,15 +17,6 @@ using namespace heif_fixture;
 
 namespace {
 
-::testing::AssertionResult Near(QRgb actual, QRgb expected, int tolerance = 24)
-{
-    if (std::abs(qRed(actual) - qRed(expected)) <= tolerance
-        && std::abs(qGreen(actual) - qGreen(expected)) <= tolerance
-        && std::abs(qBlue(actual) - qBlue(expected)) <= tolerance)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << std::hex << "0x" << actual << " is not near 0x" << expected;
-}
-
 // The four quadrant colours of image, clockwise from the top left.
 void ExpectQuadrants(const QImage &image, QRgb topLeft, QRgb topRight, QRgb bottomRight, QRgb bottomLeft)
 {
