@@ -162,26 +162,37 @@ TEST(ParallelPublishTest, ThreadsAreBoundedBySlotsAndPages)
 TEST(ParallelPublishTest, NoPageStartsAfterCancel)
 {
     constexpr int kPages = 50;
+    constexpr int kCancelAt = 3;
     CSlottedPages pages(kPages, 2);
     CPublishWorker worker(&pages, {}, 2);
     std::atomic<bool> cancelled{false};
-    std::atomic<int> startedAfterCancel{0};
     pages.onExport = [&](int index) {
-        if (cancelled.load())
-            startedAfterCancel.fetch_add(1);
-        if (index == 3) {
+        if (index == kCancelAt) {
             TaskProgress record;
             record.cancelRequested = true;
             worker.QueryStatus(&record);
             cancelled.store(true);
+            return;
+        }
+        // A page after the cancelling one was taken by the other thread
+        // before or while the cancel came; it is held until the cancel is in,
+        // so any page taken after it shows as an index past it.
+        for (auto start = std::chrono::steady_clock::now(); index > kCancelAt && !cancelled.load();) {
+            if (std::chrono::steady_clock::now() - start > 20s)
+                break;
+            std::this_thread::yield();
         }
     };
     worker.Run();
-    EXPECT_EQ(startedAfterCancel.load(), 0);
-    // Pages 0 to 3 were taken before the cancel; the other thread may have
-    // been inside one page more.
-    EXPECT_GE(worker.PagesDone(), 4);
-    EXPECT_LE(worker.PagesDone(), 5);
+    ASSERT_TRUE(cancelled.load());
+    std::vector<int> exported = pages.exported;
+    std::sort(exported.begin(), exported.end());
+    ASSERT_GE(exported.size(), size_t(kCancelAt + 1));
+    for (int i = 0; i <= kCancelAt; ++i)
+        EXPECT_EQ(exported[size_t(i)], i);
+    // At most the one page the other thread held when the cancel came.
+    EXPECT_LE(exported.back(), kCancelAt + 1) << "a page was started after the cancel";
+    EXPECT_EQ(worker.PagesDone(), int(exported.size()));
     TaskProgress record;
     EXPECT_TRUE(worker.QueryStatus(&record));
     EXPECT_EQ(pages.released.load(), 1);
