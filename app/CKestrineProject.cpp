@@ -131,6 +131,8 @@ bool CKestrineProject::Create(const QString &location, const QString &name)
     m_publishLocation = m_projectFolder + QStringLiteral("Publish/");
     m_publishTitle.clear();
     m_publishAutoOpen = true;
+    m_publishRightToLeft = false;
+    m_publishLargeImages = true;
 
     // A name is one path component: anything else would put the project
     // somewhere other than inside location.
@@ -236,6 +238,9 @@ bool CKestrineProject::Load(const CProjectFileReader &file, IPageList *pages, IP
     // Written only once the publish dialog set them.
     m_publishTitle = XmlValue::ToString(project.attribute("PublishTitle"));
     m_publishAutoOpen = !project.attribute("PublishAutoOpen") || XmlValue::ToBool(project.attribute("PublishAutoOpen"));
+    m_publishRightToLeft = XmlValue::ToBool(project.attribute("PublishRightToLeft"));
+    m_publishLargeImages =
+        !project.attribute("PublishLargeImages") || XmlValue::ToBool(project.attribute("PublishLargeImages"));
     const QString location = XmlValue::ToString(project.attribute("PublishLocation"));
     m_publishLocation = FromStoredPath(location);
     if (!m_publishLocation.startsWith(QLatin1Char('/'))
@@ -314,6 +319,10 @@ QByteArray CKestrineProject::ToXml(const IPhotoList *photos, IPageList *pages, X
         XmlValue::Append(project, "PublishTitle", m_publishTitle);
     if (!m_publishAutoOpen)
         XmlValue::Append(project, "PublishAutoOpen", false);
+    if (m_publishRightToLeft)
+        XmlValue::Append(project, "PublishRightToLeft", true);
+    if (!m_publishLargeImages)
+        XmlValue::Append(project, "PublishLargeImages", false);
     pugi::xml_node pageNodes = root.append_child("Pages");
     if (pages)
         pages->SaveAll(pageNodes, *this);
@@ -600,6 +609,16 @@ void CKestrineProject::SetPublishTitle(const QString &title)
 void CKestrineProject::SetPublishAutoOpen(bool open)
 {
     Change(m_publishAutoOpen, open);
+}
+
+void CKestrineProject::SetPublishRightToLeft(bool rightToLeft)
+{
+    Change(m_publishRightToLeft, rightToLeft);
+}
+
+void CKestrineProject::SetPublishLargeImages(bool large)
+{
+    Change(m_publishLargeImages, large);
 }
 
 void CKestrineProject::SetAutoPageSize(bool automatic)

@@ -235,6 +235,12 @@ public:
     void SetPublishTitle(const QString &title);
     bool PublishAutoOpen() const { return m_publishAutoOpen; }
     void SetPublishAutoOpen(bool open);
+    // The book's reading direction and whether an HTML book gets its sharp
+    // zoom images; off and on for an album that never had them.
+    bool PublishRightToLeft() const { return m_publishRightToLeft; }
+    void SetPublishRightToLeft(bool rightToLeft);
+    bool PublishLargeImages() const { return m_publishLargeImages; }
+    void SetPublishLargeImages(bool large);
     void SetAutoPageSize(bool automatic);
 
 private:
@@ -264,6 +270,8 @@ private:
     int m_publishImageFormat = 3; // JPEG
     QString m_publishTitle;
     bool m_publishAutoOpen = true;
+    bool m_publishRightToLeft = false;
+    bool m_publishLargeImages = true;
     bool m_autoPageSize = false;
 
     QSet<QString> m_issuedPagePaths;

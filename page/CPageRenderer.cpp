@@ -124,7 +124,8 @@ PanelPhoto CanvasPhoto(CPhotoPanel &panel, const FloatRect &)
 // decoder's 1/2, 1/4 and 1/8 scales that still has at least the panel's
 // pixels across the source part: a fraction of the cost of a full decode and
 // of smoothing down from it, with the same crop and the same look.
-PanelPhoto ExportPhoto(CPhotoPanel &panel, const FloatRect &r)
+// deviceScale: how many pixels of the written image one page pixel covers.
+PanelPhoto ExportPhotoAt(CPhotoPanel &panel, const FloatRect &r, double deviceScale)
 {
     const QString path = panel.PhotoPath();
     QFile file(path);
@@ -137,8 +138,8 @@ PanelPhoto ExportPhoto(CPhotoPanel &panel, const FloatRect &r)
         if (!panel.IsSourceCalced())
             panel.FitSource(r.width, r.height, full.width(), full.height());
         const FloatRect part = panel.SourcePart();
-        const double need = std::max(part.width > 0 ? r.width / part.width : 1.0,
-                                     part.height > 0 ? r.height / part.height : 1.0);
+        const double need = deviceScale * std::max(part.width > 0 ? r.width / part.width : 1.0,
+                                                   part.height > 0 ? r.height / part.height : 1.0);
         int denominator = 1;
         while (denominator < 8 && need * denominator * 2 <= 1.0)
             denominator *= 2;
@@ -158,6 +159,8 @@ PanelPhoto ExportPhoto(CPhotoPanel &panel, const FloatRect &r)
     }
     return {CImageCache::LoadPhoto(path), 1.0};
 }
+
+PanelPhoto ExportPhoto(CPhotoPanel &panel, const FloatRect &r) { return ExportPhotoAt(panel, r, 1.0); }
 
 // What follows a redraw of the canvas cache, once the paint is done: the
 // cache becomes the page's snapshot file (the cache is used directly from
@@ -409,12 +412,9 @@ int CPageRenderer::WrittenFormatOf(int format)
 
 namespace {
 
-bool ExportPageInto(CPageItem &page, const QString &path, int format, CBitmapHolder &bitmap)
+// Writes image as path in format, whole or not at all.
+bool WriteWhole(const QImage &image, const QString &path, int format)
 {
-    if (!bitmap.IsValid() || path.isEmpty())
-        return false;
-    CPageRenderer::RenderExport(page, bitmap.Image());
-
     if (!EnsureFolder(GetFolderOf(path)) || IsExistingFolder(path))
         return false;
     // The image is written under a fresh name of its own and renamed over
@@ -424,7 +424,23 @@ bool ExportPageInto(CPageItem &page, const QString &path, int format, CBitmapHol
     if (!file.Open() || !file.Close())
         return false;
     const QString temporary = QFile::decodeName(QByteArray::fromStdString(file.TemporaryPath()));
-    return bitmap.SaveToFile(temporary, CPageRenderer::WrittenFormatOf(format)) && file.Commit();
+    return CBitmapHolder::WriteImage(image, temporary, format) && file.Commit();
+}
+
+bool ExportPageInto(CPageItem &page, const QString &path, int format, CBitmapHolder &bitmap)
+{
+    if (!bitmap.IsValid() || path.isEmpty())
+        return false;
+    CPageRenderer::RenderExport(page, bitmap.Image());
+    return WriteWhole(bitmap.Image(), path, CPageRenderer::WrittenFormatOf(format));
+}
+
+// Removes a file of ours (or a link in its place) that this run does not
+// write again; never what a link points at.
+void RemoveOwnFile(const QString &path)
+{
+    if (IsSymbolicLink(path) || IsExistingFile(path))
+        QFile::remove(path);
 }
 
 } // namespace
@@ -444,6 +460,71 @@ QString CPageRenderer::PageImagePath(const QString &folder, int position, int fo
     QString path = folder;
     EnsureTrailingSeparator(path);
     return path + QStringLiteral("Images/") + QString::number(position) + ExtensionOf(format);
+}
+
+QString CPageRenderer::ThumbnailPath(const QString &folder, int position)
+{
+    QString path = folder;
+    EnsureTrailingSeparator(path);
+    return path + QStringLiteral("Images/thumbs/") + QString::number(position) + QStringLiteral(".jpg");
+}
+
+QString CPageRenderer::LargePagePath(const QString &folder, int position, int format)
+{
+    QString path = folder;
+    EnsureTrailingSeparator(path);
+    return path + QStringLiteral("Images/2x/") + QString::number(position) + ExtensionOf(format);
+}
+
+bool CPageRenderer::WritePageThumbnail(const QImage &pageImage, const QString &folder, int position)
+{
+    if (pageImage.isNull() || folder.isEmpty() || position < 1)
+        return false;
+    const QImage small = pageImage.width() <= kPageThumbnailSide && pageImage.height() <= kPageThumbnailSide
+                             ? pageImage
+                             : pageImage.scaled(kPageThumbnailSide, kPageThumbnailSide, Qt::KeepAspectRatio,
+                                                Qt::SmoothTransformation);
+    return WriteWhole(small, ThumbnailPath(folder, position), CBitmapHolder::kJpeg);
+}
+
+bool CPageRenderer::HasPixelsForLargerPage(CPageItem &page)
+{
+    const QSize size = page.PageSize();
+    if (size.isEmpty() || qint64(size.width()) * size.height() * 4 > kLargestLargePage)
+        return false;
+    for (const std::unique_ptr<CPhotoPanel> &slot : page.Layout().Panels()) {
+        CPhotoPanel *panel = slot.get();
+        if (!panel || panel->PhotoPath().isEmpty() || !panel->IsSourceCalced())
+            continue;
+        const FloatRect r = panel->PanelRect(page.FrameSize(), page.PannelMargin(), size.width(), size.height());
+        const FloatRect part = panel->SourcePart();
+        // By area, so that a photo turned by a quarter compares alike: a
+        // quarter more photo pixels on each side than the page shows.
+        if (r.width > 0 && r.height > 0
+            && double(part.width) * part.height >= 1.25 * 1.25 * double(r.width) * r.height)
+            return true;
+    }
+    return false;
+}
+
+bool CPageRenderer::ExportLargePageAt(CPageItem &page, const QString &folder, int format, int position)
+{
+    const QString path = LargePagePath(folder, position, format);
+    if (!HasPixelsForLargerPage(page)) {
+        RemoveOwnFile(path);
+        return true;
+    }
+    CBitmapHolder large;
+    if (!large.CreateSolid(page.PageWidth() * 2, page.PageHeight() * 2, page.BackgroundColor()))
+        return false;
+    {
+        QPainter painter(&large.Image());
+        painter.scale(2.0, 2.0);
+        DrawPage(painter, page, page.PageSize(),
+                 [](CPhotoPanel &panel, const FloatRect &r) { return ExportPhotoAt(panel, r, 2.0); },
+                 DrawTarget::Export);
+    }
+    return WriteWhole(large.Image(), path, WrittenFormatOf(format));
 }
 
 bool CPageRenderer::ExportPageAt(CPageItem &page, const QString &folder, int format, int position,

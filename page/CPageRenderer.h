@@ -113,6 +113,27 @@ public:
     // Renders page at page size into image (which must be page-sized).
     static void RenderExport(CPageItem &page, QImage &image);
 
+    // The long side of a page's thumbnail file.
+    static constexpr int kPageThumbnailSide = 200;
+    // The most pixels a page drawn at twice its size may have.
+    static constexpr qint64 kLargestLargePage = qint64(4096) * 4096;
+    // folder + "Images/thumbs/" + position + ".jpg".
+    static QString ThumbnailPath(const QString &folder, int position);
+    // folder + "Images/2x/" + position + ExtensionOf(format).
+    static QString LargePagePath(const QString &folder, int position, int format);
+    // Writes the page's image, reduced to kPageThumbnailSide on its long side,
+    // as ThumbnailPath (a JPEG), whole or not at all.
+    static bool WritePageThumbnail(const QImage &pageImage, const QString &folder, int position);
+    // True when a photo of page (as the export fitted it) has clearly more
+    // pixels than its panel shows at page size, and the page at twice its
+    // size stays within kLargestLargePage.
+    static bool HasPixelsForLargerPage(CPageItem &page);
+    // Draws page at twice its size into LargePagePath when it has the pixels
+    // for it; otherwise removes a file of that name left by an earlier run.
+    // Call after the page's own export (which fits its photos). False when a
+    // file was due but could not be written.
+    static bool ExportLargePageAt(CPageItem &page, const QString &folder, int format, int position);
+
     // ".bmp", ".gif", ".png", ".tif", ".tga", and ".jpg" for any other code.
     static QString ExtensionOf(int format);
     // The format code a file is written in: the code itself when it is one

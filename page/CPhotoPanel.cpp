@@ -324,13 +324,14 @@ bool CPhotoPanel::Pan(int dx, int dy)
 }
 
 QImage CPhotoPanel::PrepareSource(const QImage &photo, const QRectF &target, bool cacheReduced,
-                                  QRectF *source, double photoScale)
+                                  QRectF *source, double photoScale, double deviceScale)
 {
     const QRectF stored = m_sourcePart.ToRectF();
     const QRectF part(stored.x() * photoScale, stored.y() * photoScale, stored.width() * photoScale,
                       stored.height() * photoScale);
-    const double scaleX = part.width() > 0 ? target.width() / part.width() : 1.0;
-    const double scaleY = part.height() > 0 ? target.height() / part.height() : 1.0;
+    // Reduced to the pixels the device shows, not the painter's units.
+    const double scaleX = part.width() > 0 ? target.width() * deviceScale / part.width() : 1.0;
+    const double scaleY = part.height() > 0 ? target.height() * deviceScale / part.height() : 1.0;
     const bool reduce = scaleX < 1.0 || scaleY < 1.0;
     const CColourMatrix matrix =
         CColourMatrix::FromAdjustments(m_contrast, m_brightness, m_saturation, m_hue);
@@ -394,6 +395,11 @@ void CPhotoPanel::DrawPhoto(QPainter &painter, const FloatRect &rect, const QIma
     // which is the same for every photo drawn edge to edge.
     (void)pageMargin;
 
+    // A painter scaled up (a page drawn at twice its size, a high-DPI
+    // screen) shows more of the photo's pixels than the panel has units.
+    const QTransform device = painter.deviceTransform();
+    const double deviceScale = std::max(1.0, std::sqrt(std::abs(device.determinant())));
+
     painter.save();
     const bool turned = m_rotate != 0;
     if (options.repaintsOver || turned)
@@ -410,7 +416,8 @@ void CPhotoPanel::DrawPhoto(QPainter &painter, const FloatRect &rect, const QIma
     painter.setRenderHint(QPainter::Antialiasing, !m_adjusted || options.smoothsAdjustedEdges);
 
     QRectF source;
-    const QImage image = PrepareSource(photo, target, options.cachesReducedPhoto, &source, photoScale);
+    const QImage image =
+        PrepareSource(photo, target, options.cachesReducedPhoto, &source, photoScale, deviceScale);
     painter.drawImage(target, image, source);
     painter.restore();
 }

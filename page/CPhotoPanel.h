@@ -172,8 +172,9 @@ private:
     // drawn scale (cacheReduced; kept while only the source position
     // changes) or the source part's neighbourhood at that scale, with the
     // colour matrix applied. Returns the image and the source part in it.
+    // deviceScale is how many device pixels one unit of target covers.
     QImage PrepareSource(const QImage &photo, const QRectF &target, bool cacheReduced,
-                         QRectF *source, double photoScale = 1.0);
+                         QRectF *source, double photoScale = 1.0, double deviceScale = 1.0);
 
     // Where the panel lies, from the layout (or the project file).
     CPanelGeometry m_geometry;

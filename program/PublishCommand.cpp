@@ -24,7 +24,7 @@ namespace {
 const char kUsage[] =
     "usage: pagora publish PROJECT.kst --type html|exe|plain [--out FOLDER]\n"
     "                      [--format bmp|gif|jpg|png|tga|tif] [--title T] [--music FILE]\n"
-    "                      [--color #RRGGBB]\n";
+    "                      [--color #RRGGBB] [--right-to-left] [--hidpi | --no-hidpi]\n";
 
 // Messages go to stderr on one line each. The pipeline's own "Publish
 // failed!" is left out: the command ends with the precise reason instead.
@@ -110,6 +110,16 @@ bool ParsePublishArguments(const QStringList &args, PublishCommandOptions &optio
                 return false;
             }
             options.project = arg;
+            continue;
+        }
+        if (arg == QLatin1String("--right-to-left")) {
+            settings.rightToLeft = true;
+            options.rightToLeftGiven = true;
+            continue;
+        }
+        if (arg == QLatin1String("--hidpi") || arg == QLatin1String("--no-hidpi")) {
+            settings.largeImages = arg == QLatin1String("--hidpi");
+            options.largeImagesGiven = true;
             continue;
         }
         if (i + 1 >= args.size()) {
@@ -214,6 +224,10 @@ int RunPublishCommand(const QStringList &args)
                 std::fprintf(stderr, "pagora publish: %s\n", qUtf8Printable(note));
             if (!options.titleGiven && !project.PublishTitle().isEmpty())
                 settings.title = project.PublishTitle();
+            if (!options.rightToLeftGiven)
+                settings.rightToLeft = project.PublishRightToLeft();
+            if (!options.largeImagesGiven)
+                settings.largeImages = project.PublishLargeImages();
             QString location = settings.location.isEmpty() ? project.PublishLocation()
                                                            : settings.location;
             EnsureTrailingSeparator(location);

@@ -5,7 +5,7 @@
 //
 //   pagora publish PROJECT.kst --type html|exe|plain [--out FOLDER]
 //       [--format bmp|gif|jpg|png|tga|tif] [--title T] [--music FILE]
-//       [--color #RRGGBB]
+//       [--color #RRGGBB] [--right-to-left] [--hidpi | --no-hidpi]
 //
 // Exit status 0 only when the whole output is on disk; 1 when publishing
 // failed, 2 for a wrong command line.
@@ -21,6 +21,9 @@ struct PublishCommandOptions {
     bool typeGiven = false;
     // Without --title the album's own title (the publish dialog's) is used.
     bool titleGiven = false;
+    // Without them the album's choices (the publish dialog's) are used.
+    bool rightToLeftGiven = false;
+    bool largeImagesGiven = false;
 };
 
 // Reads the arguments after "publish". False with a one-line reason in error

@@ -17,6 +17,7 @@
 
 #include "app/CKestrineProject.h"
 #include "app/base/IUserPrompt.h"
+#include "page/CBitmapHolder.h"
 #include "page/CPageRenderer.h"
 #include "publish/COutputLock.h"
 #include "publish/CPublish.h"
@@ -200,7 +201,8 @@ PublishOutcome CPublishPipeline::Publish(const PublishSettings &settings)
     // wherever they point.
     if (settings.type != PublishType::Exe) {
         const QString out = location + QLatin1String(settings.type == PublishType::Html ? "HTML" : "Plain");
-        for (const QString &path : {out, out + QStringLiteral("/Images")}) {
+        for (const QString &path : {out, out + QStringLiteral("/Images"), out + QStringLiteral("/Images/thumbs"),
+                                    out + QStringLiteral("/Images/2x")}) {
             if (IsSymbolicLink(path)) {
                 outcome.error = QStringLiteral("%1 is a link; publishing does not write through it").arg(path);
                 ShowMessage(kPublishFailed + QLatin1Char('\n') + outcome.error);
@@ -231,7 +233,9 @@ PublishOutcome CPublishPipeline::Publish(const PublishSettings &settings)
 bool CPublishPipeline::RenderTo(const QString &folder, const PublishSettings &settings,
                                 PublishOutcome &outcome)
 {
-    CPublishWorker worker(&m_pages, PageOutput{folder, PageFormatOf(settings)});
+    // The browser viewer's strip and sharp zoom have images of their own.
+    const bool html = settings.type == PublishType::Html;
+    CPublishWorker worker(&m_pages, PageOutput{folder, PageFormatOf(settings), html, html && settings.largeImages});
     TaskProgress record;
     m_runner.RunTask(worker, record);
     outcome.rendered = record.finished && !record.cancelRequested;
@@ -251,8 +255,14 @@ bool CPublishPipeline::RenderTo(const QString &folder, const PublishSettings &se
                             .arg(folder);
     // An earlier, longer book or one in another format leaves no pages
     // behind that this one does not have.
-    if (outcome.rendered && pages > 0)
+    if (outcome.rendered && pages > 0) {
         RemoveStalePages(folder + QStringLiteral("Images"), pages, PageFormatOf(settings));
+        if (html) {
+            RemoveStalePages(folder + QStringLiteral("Images/thumbs"), pages, CBitmapHolder::kJpeg);
+            RemoveStalePages(folder + QStringLiteral("Images/2x"), settings.largeImages ? pages : 0,
+                             PageFormatOf(settings));
+        }
+    }
     return outcome.rendered;
 }
 
@@ -269,6 +279,7 @@ int CPublishPipeline::WriteViewerFiles(const QString &folder, const PublishSetti
     CPublish publish;
     publish.logo = settings.title.isEmpty() ? QStringLiteral("[null]") : settings.title;
     publish.backgroundSound = settings.backgroundSound;
+    publish.rightToLeft = settings.rightToLeft ? 1 : 0;
     if (!m_libraryPath.isEmpty())
         publish.SetLibraryPath(m_libraryPath);
 

@@ -30,7 +30,13 @@ bool CRendererPageExporter::ExportPageIn(int index, int slot, const PageOutput &
     CPageItem &page = *m_pages[size_t(index)];
     CBitmapHolder &bitmap = slot == 0 ? CPageRenderer::ExportBitmap() : *m_bitmaps[size_t(slot - 1)];
     CPageRenderer::PrepareExportBitmap(page, bitmap);
-    return CPageRenderer::ExportPageAt(page, output.folder, output.format, index + 1, bitmap);
+    const int position = index + 1;
+    if (!CPageRenderer::ExportPageAt(page, output.folder, output.format, position, bitmap))
+        return false;
+    if (output.thumbnails && !CPageRenderer::WritePageThumbnail(bitmap.Image(), output.folder, position))
+        return false;
+    return !output.largeImages
+           || CPageRenderer::ExportLargePageAt(page, output.folder, output.format, position);
 }
 
 void CRendererPageExporter::ReleaseExportBitmap()

@@ -16,9 +16,17 @@
 // "Images/" + n + the extension of format (an image format code: 1 BMP,
 // 2 GIF, 3 JPEG, 4 PNG, 6 TIFF, 7 TGA; any other code is written as JPEG).
 // A value handed to the worker, so that a publish never changes the project.
+//
+// With thumbnails, page n also gets folder + "Images/thumbs/" + n + ".jpg", a
+// small copy for a viewer's strip of pages; with largeImages, folder +
+// "Images/2x/" + n + the extension: the page drawn at twice its size, when
+// its photos have the pixels to show more than the page does (otherwise an
+// earlier run's file of that name is removed).
 struct PageOutput {
     QString folder;
     int format = 3;
+    bool thumbnails = false;
+    bool largeImages = false;
 };
 
 class IPageExporter {

@@ -29,6 +29,12 @@ struct PublishSettings {
     // 6 TIFF, 7 TGA). HTML and EXE always use JPEG.
     int plainFormat = 1;
     bool autoOpen = true;
+    // The viewers turn pages from right to left (setting.xml's righttoleft).
+    bool rightToLeft = false;
+    // HTML only: small strip thumbnails (Images/thumbs/) and, for pages whose
+    // photos have the pixels, the page at twice its size (Images/2x/) for
+    // zoom and high-DPI screens.
+    bool largeImages = true;
 };
 
 // The picked ARGB colour in the 0x00BBGGRR form the viewer library takes.

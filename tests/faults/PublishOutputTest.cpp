@@ -396,7 +396,8 @@ TEST_F(PublishOutput, ARepublishLeavesExactlyThePagesOfTheAlbum)
     // The same for the HTML output.
     ASSERT_TRUE(Publish(big, PublishType::Html, location).complete);
     ASSERT_TRUE(Publish(small, PublishType::Html, location).complete);
-    EXPECT_EQ(Entries(location + QStringLiteral("HTML/Images")), (QStringList{"1.jpg", "2.jpg"}));
+    EXPECT_EQ(Entries(location + QStringLiteral("HTML/Images")), (QStringList{"1.jpg", "2.jpg", "thumbs"}));
+    EXPECT_EQ(Entries(location + QStringLiteral("HTML/Images/thumbs")), (QStringList{"1.jpg", "2.jpg"}));
 
     // A linked Images folder is neither written through nor cleared.
     QFile::remove(outsideLink);

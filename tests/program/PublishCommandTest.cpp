@@ -138,6 +138,47 @@ TEST_F(PublishCommandTest, TheAlbumsOwnTitleIsUsedWithoutTitle)
     }
 }
 
+TEST_F(PublishCommandTest, ReadingDirectionAndSharpZoomFollowTheCommandLineElseTheAlbum)
+{
+    auto publish = [&](const QStringList &extra) {
+        const CommandRun run = Pagora(QStringList{album + QStringLiteral("Album.kst"), QStringLiteral("--type"),
+                                                  QStringLiteral("html"), QStringLiteral("--out"), out} + extra);
+        EXPECT_EQ(run.status, 0) << qPrintable(run.err);
+        QFile settings(out + QStringLiteral("HTML/setting.xml"));
+        return settings.open(QIODevice::ReadOnly) ? settings.readAll() : QByteArray();
+    };
+    // Page 1's photo with four times the pixels its panel shows; page 2's
+    // with fewer than its panel.
+    QImage photo(1600, 1200, QImage::Format_RGB32);
+    photo.fill(Qt::darkCyan);
+    ASSERT_TRUE(photo.save(album + QStringLiteral("Photos/Trip/a.jpg"), "JPEG", 90));
+    const QString large = out + QStringLiteral("HTML/Images/2x");
+    EXPECT_TRUE(publish({}).contains("<righttoleft>0</righttoleft>"));
+    EXPECT_EQ(FilesBelow(out + QStringLiteral("HTML/Images/thumbs")), (QStringList{"1.jpg", "2.jpg"}));
+    EXPECT_EQ(FilesBelow(large), QStringList{"1.jpg"});
+    EXPECT_TRUE(publish({QStringLiteral("--right-to-left"), QStringLiteral("--no-hidpi")})
+                    .contains("<righttoleft>1</righttoleft>"));
+    EXPECT_TRUE(FilesBelow(large).isEmpty()) << qPrintable(FilesBelow(large).join(' '));
+
+    // The choices the publish dialog keeps with the album.
+    QFile file(album + QStringLiteral("Album.kst"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QString xml = QString::fromUtf8(file.readAll());
+    file.close();
+    xml.replace(QStringLiteral("PublishLocation="),
+                QStringLiteral("PublishRightToLeft=\"true\" PublishLargeImages=\"false\" PublishLocation="));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(xml.toUtf8());
+    file.close();
+    EXPECT_TRUE(publish({}).contains("<righttoleft>1</righttoleft>"));
+    EXPECT_TRUE(FilesBelow(large).isEmpty());
+
+    const CommandRun wrong = Pagora({album + QStringLiteral("Album.kst"), QStringLiteral("--type"),
+                                     QStringLiteral("html"), QStringLiteral("--right-to-left=1")});
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_TRUE(wrong.err.contains(QStringLiteral("--hidpi"))) << qPrintable(wrong.err);
+}
+
 TEST_F(PublishCommandTest, SettingsFromTheCommandLineReachTheBook)
 {
     QFile music(work.path() + QStringLiteral("/song.mp3"));

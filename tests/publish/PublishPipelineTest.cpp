@@ -37,18 +37,30 @@ public:
             exportHook(index);
         locations.append(output.folder);
         formats.append(output.format);
+        thumbnails.append(output.thumbnails);
+        largeImages.append(output.largeImages);
         // Named as the renderer names them: a run keeps only the pages of
         // its own format.
-        const QString path = CPageRenderer::PageImagePath(output.folder, index + 1, output.format);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly) && file.write("page") == 4;
+        QStringList paths{CPageRenderer::PageImagePath(output.folder, index + 1, output.format)};
+        if (output.thumbnails)
+            paths.append(CPageRenderer::ThumbnailPath(output.folder, index + 1));
+        if (output.largeImages)
+            paths.append(CPageRenderer::LargePagePath(output.folder, index + 1, output.format));
+        for (const QString &path : paths) {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QFile file(path);
+            if (!file.open(QIODevice::WriteOnly) || file.write("page") != 4)
+                return false;
+        }
+        return true;
     }
     void ReleaseExportBitmap() override {}
 
     std::function<void(int)> exportHook;
     QStringList locations;
     QList<int> formats;
+    QList<bool> thumbnails;
+    QList<bool> largeImages;
 
 private:
     int m_count;
@@ -167,6 +179,70 @@ TEST_F(PublishPipelineTest, HtmlLaysTheBookOutInTheHtmlFolderAndOpensTheBrowserV
     ExpectProjectUnchanged();
     EXPECT_EQ(opener.opened, QStringList{html + QStringLiteral("book.html")});
     EXPECT_TRUE(prompt.messages.isEmpty()) << qPrintable(prompt.Texts().join('|'));
+}
+
+TEST_F(PublishPipelineTest, HtmlBooksGetStripThumbnailsSharpZoomImagesAndTheirReadingDirection)
+{
+    ASSERT_TRUE(QFile::exists(kLibrary)) << "build the tessary target first";
+    settings.autoOpen = false;
+    const QString html = location + QStringLiteral("HTML/");
+    // An earlier, longer book's images, and a file that is none of ours.
+    for (const char *name : {"Images/thumbs/5.jpg", "Images/2x/5.jpg", "Images/2x/notes.txt"}) {
+        QDir().mkpath(QFileInfo(html + QLatin1String(name)).absolutePath());
+        QFile file(html + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    auto settingsXml = [&] {
+        QFile xml(html + QStringLiteral("setting.xml"));
+        return xml.open(QIODevice::ReadOnly) ? xml.readAll() : QByteArray();
+    };
+
+    settings.rightToLeft = true;
+    ASSERT_TRUE(Publish(PublishType::Html, 3).complete);
+    EXPECT_EQ(pages->thumbnails, QList<bool>(3, true));
+    EXPECT_EQ(pages->largeImages, QList<bool>(3, true));
+    EXPECT_EQ(FilesBelow(html + QStringLiteral("Images/thumbs")), (QStringList{"1.jpg", "2.jpg", "3.jpg"}));
+    EXPECT_EQ(FilesBelow(html + QStringLiteral("Images/2x")), (QStringList{"1.jpg", "2.jpg", "3.jpg", "notes.txt"}));
+    EXPECT_TRUE(settingsXml().contains("<righttoleft>1</righttoleft>")) << settingsXml().constData();
+
+    // Sharp zoom turned off: the earlier run's large pages go with it.
+    settings.rightToLeft = false;
+    settings.largeImages = false;
+    ASSERT_TRUE(Publish(PublishType::Html, 2).complete);
+    EXPECT_EQ(pages->largeImages, QList<bool>(2, false));
+    EXPECT_EQ(FilesBelow(html + QStringLiteral("Images/thumbs")), (QStringList{"1.jpg", "2.jpg"}));
+    EXPECT_EQ(FilesBelow(html + QStringLiteral("Images/2x")), QStringList{"notes.txt"});
+    EXPECT_TRUE(settingsXml().contains("<righttoleft>0</righttoleft>")) << settingsXml().constData();
+
+    // The other outputs have no browser strip.
+    settings.largeImages = true;
+    for (const PublishType type : {PublishType::Exe, PublishType::Plain}) {
+        ASSERT_TRUE(Publish(type, 2).complete);
+        EXPECT_EQ(pages->thumbnails, QList<bool>(2, false));
+        EXPECT_EQ(pages->largeImages, QList<bool>(2, false));
+    }
+    EXPECT_FALSE(QFileInfo::exists(location + QStringLiteral("Plain/Images/thumbs")));
+    ExpectProjectUnchanged();
+}
+
+TEST_F(PublishPipelineTest, ALinkedFolderOfTheBrowserImagesIsNeitherWrittenThroughNorCleared)
+{
+    QTemporaryDir outside;
+    ASSERT_TRUE(outside.isValid());
+    QFile kept(outside.filePath(QStringLiteral("7.jpg")));
+    ASSERT_TRUE(kept.open(QIODevice::WriteOnly) && kept.write("outside") == 7);
+    kept.close();
+    for (const char *folder : {"Images/thumbs", "Images/2x"}) {
+        SCOPED_TRACE(folder);
+        const QString link = location + QStringLiteral("HTML/") + QLatin1String(folder);
+        QDir().mkpath(QFileInfo(link).absolutePath());
+        ASSERT_TRUE(QFile::link(outside.path(), link));
+        const PublishOutcome outcome = Publish(PublishType::Html, 9);
+        EXPECT_FALSE(outcome.complete);
+        EXPECT_TRUE(outcome.error.contains(QStringLiteral("link"))) << qPrintable(outcome.error);
+        EXPECT_EQ(FilesBelow(outside.path()), QStringList{"7.jpg"});
+        QFile::remove(link);
+    }
 }
 
 TEST_F(PublishPipelineTest, PlainWritesOnlyThePageImagesInTheChosenFormat)

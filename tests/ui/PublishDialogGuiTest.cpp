@@ -179,14 +179,24 @@ TEST_F(PublishDialogTest, ATypedLocationIsTheOneUsed)
 TEST_F(PublishDialogTest, TheTitleAndAutoOpenAreRememberedWithTheAlbum)
 {
     OpenSheet();
+    // A book turns left to right with sharp zoom images unless asked.
+    EXPECT_FALSE(page->RightToLeftBox()->isChecked());
+    EXPECT_TRUE(page->LargeImagesBox()->isChecked());
     page->TitleEdit()->selectAll();
     QTest::keyClicks(page->TitleEdit(), QStringLiteral("Our summer"));
     QTest::mouseClick(page->AutoOpenBox(), Qt::LeftButton);
     ASSERT_FALSE(page->AutoOpenBox()->isChecked());
+    QTest::mouseClick(page->RightToLeftBox(), Qt::LeftButton);
+    QTest::mouseClick(page->LargeImagesBox(), Qt::LeftButton);
+    const PublishSettings chosen = page->Settings();
+    EXPECT_TRUE(chosen.rightToLeft);
+    EXPECT_FALSE(chosen.largeImages);
     QTest::mouseClick(sheet->OkButton(), Qt::LeftButton);
     ASSERT_EQ(sheet->result(), QDialog::Accepted);
     EXPECT_EQ(project.PublishTitle(), QStringLiteral("Our summer"));
     EXPECT_FALSE(project.PublishAutoOpen());
+    EXPECT_TRUE(project.PublishRightToLeft());
+    EXPECT_FALSE(project.PublishLargeImages());
 
     // The next publish starts from them, also after the album was saved and
     // opened again.
@@ -199,6 +209,14 @@ TEST_F(PublishDialogTest, TheTitleAndAutoOpenAreRememberedWithTheAlbum)
     OpenSheet();
     EXPECT_EQ(page->TitleEdit()->text(), QStringLiteral("Our summer"));
     EXPECT_FALSE(page->AutoOpenBox()->isChecked());
+    EXPECT_TRUE(page->RightToLeftBox()->isChecked());
+    EXPECT_FALSE(page->LargeImagesBox()->isChecked());
+    // Only an HTML book has sharp zoom images; no loose image has a direction.
+    QTest::mouseClick(page->TypeButton(PublishType::Exe), Qt::LeftButton);
+    EXPECT_FALSE(page->LargeImagesBox()->isEnabled());
+    EXPECT_TRUE(page->RightToLeftBox()->isEnabled());
+    QTest::mouseClick(page->TypeButton(PublishType::Plain), Qt::LeftButton);
+    EXPECT_FALSE(page->RightToLeftBox()->isEnabled());
 }
 
 TEST_F(PublishDialogTest, MusicChoice)

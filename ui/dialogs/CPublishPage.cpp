@@ -75,6 +75,12 @@ CPublishPage::CPublishPage(CKestrineProject *project, QWidget *parent)
     m_autoOpen = new QCheckBox(QStringLiteral("Auto open:"), this);
     // The check box's text stands on its left.
     m_autoOpen->setLayoutDirection(Qt::RightToLeft);
+    m_rightToLeft = new QCheckBox(QStringLiteral("Right to left"), this);
+    m_rightToLeft->setToolTip(QStringLiteral("The book's pages turn from right to left"));
+    m_largeImages = new QCheckBox(QStringLiteral("Sharp zoom images"), this);
+    m_largeImages->setToolTip(
+        QStringLiteral("Also write each page at twice its size where its photos have the pixels, "
+                       "for zoom and high-resolution screens"));
 
     auto *typeBox = new QGroupBox(QStringLiteral("Output Type:"), this);
     auto *typeRow = new QHBoxLayout(typeBox);
@@ -95,6 +101,8 @@ CPublishPage::CPublishPage(CKestrineProject *project, QWidget *parent)
     colourRow->addWidget(m_backColour);
     colourRow->addStretch(1);
     options->addLayout(colourRow, 2, 1, 1, 2);
+    options->addWidget(m_rightToLeft, 3, 1, 1, 2, Qt::AlignLeft);
+    options->addWidget(m_largeImages, 4, 1, 1, 2, Qt::AlignLeft);
     options->setColumnStretch(1, 1);
 
     auto *plainBox = new QGroupBox(QStringLiteral("Plain:"), this);
@@ -136,6 +144,8 @@ void CPublishPage::OnInitDialog()
     m_title->setText(m_project->PublishTitle().isEmpty() ? kDefaultPublishTitle : m_project->PublishTitle());
     m_backColour->SetColour(kInitialBackColour);
     m_autoOpen->setChecked(m_project->PublishAutoOpen());
+    m_rightToLeft->setChecked(m_project->PublishRightToLeft());
+    m_largeImages->setChecked(m_project->PublishLargeImages());
     // Sorted, as the list shows them.
     const std::pair<const char *, int> formats[] = {
         {"BMP", 1}, {"JPG", 3}, {"PNG", 4}, {"TGA", 7}, {"TIF", 6},
@@ -172,6 +182,8 @@ void CPublishPage::OnTypeClicked(PublishType type)
     m_title->setEnabled(!plain);
     m_backColour->setEnabled(!plain);
     m_soundButton->setEnabled(!plain);
+    m_rightToLeft->setEnabled(!plain);
+    m_largeImages->setEnabled(type == PublishType::Html);
 }
 
 int CPublishPage::SelectedFormat() const
@@ -233,6 +245,8 @@ bool CPublishPage::OnOK()
         m_project->SetPublishLocation(Location());
         m_project->SetPublishTitle(m_title->text());
         m_project->SetPublishAutoOpen(m_autoOpen->isChecked());
+        m_project->SetPublishRightToLeft(m_rightToLeft->isChecked());
+        m_project->SetPublishLargeImages(m_largeImages->isChecked());
         if (m_type == PublishType::Plain)
             m_project->SetPublishImageFormat(SelectedFormat());
     }
@@ -249,5 +263,7 @@ PublishSettings CPublishPage::Settings() const
     settings.backColour = m_backColour->Colour();
     settings.plainFormat = SelectedFormat();
     settings.autoOpen = m_autoOpen->isChecked();
+    settings.rightToLeft = m_rightToLeft->isChecked();
+    settings.largeImages = m_largeImages->isChecked();
     return settings;
 }

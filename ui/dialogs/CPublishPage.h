@@ -69,6 +69,8 @@ public:
     QLineEdit *LocationEdit() const { return m_location; }
     QPushButton *LocationButton() const { return m_locationButton; }
     QCheckBox *AutoOpenBox() const { return m_autoOpen; }
+    QCheckBox *RightToLeftBox() const { return m_rightToLeft; }
+    QCheckBox *LargeImagesBox() const { return m_largeImages; }
 
 private:
     void OnTypeClicked(PublishType type);
@@ -89,4 +91,6 @@ private:
     QLineEdit *m_location = nullptr;
     QPushButton *m_locationButton = nullptr;
     QCheckBox *m_autoOpen = nullptr;
+    QCheckBox *m_rightToLeft = nullptr;
+    QCheckBox *m_largeImages = nullptr;
 };
