@@ -98,21 +98,53 @@
     return { settings: s };
   }
 
-  // setting.js is the way in from disk; over http the XML itself can be read.
+  // A folder below the book's as setting.js names it ("Images/thumbs"): plain
+  // names only, so it cannot lead anywhere else; '' when it is anything else.
+  function safePath(text) {
+    if (typeof text !== 'string' || !text) return '';
+    const parts = text.split('/');
+    if (parts.some((p) => !p || p === '.' || p === '..' || p.includes('\\'))) return '';
+    return parts.map(encodeURIComponent).join('/');
+  }
+
+  // The image folders a publish found beside the pages: thumbnails for the
+  // strip and stand-ins, and larger pages for zoom and high-density screens.
+  function imageFolders(book, pageCount) {
+    const thumbDir = safePath(book.thumbnailFolder);
+    const largeDir = safePath(book.largeFolder);
+    const listed = largeDir && Array.isArray(book.largePages) ? book.largePages : [];
+    const largePages = new Set(listed.filter((n) => Number.isInteger(n) && n >= 1 && n <= pageCount));
+    return { thumbDir, largeDir, largePages };
+  }
+
+  async function fetchSettingsXml() {
+    try {
+      const response = await fetch('setting.xml', { cache: 'no-cache' });
+      return response.ok ? await response.text() : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // Over http(s) setting.xml itself is read first, so an edit made to it
+  // after publishing counts; from disk, and whenever it cannot be had or
+  // read, setting.js's copy is the way in. setting.js alone knows the page
+  // background and the image folders, and gives them either way.
   async function loadSettings() {
-    const book = window.pagoraBook;
-    if (book && typeof book.settingsXml === 'string') {
-      return parseSettings(book.settingsXml, book.backColour);
-    }
+    const book = window.pagoraBook || {};
+    let loaded = null;
     if (/^https?:$/.test(location.protocol)) {
-      try {
-        const response = await fetch('setting.xml', { cache: 'no-cache' });
-        if (response.ok) return parseSettings(await response.text(), null);
-      } catch (e) {
-        /* reported below */
-      }
+      const xml = await fetchSettingsXml();
+      if (xml !== null) loaded = parseSettings(xml, book.backColour);
     }
-    return { error: 'This book cannot be shown: its settings (setting.js) are missing. Publish the book again.' };
+    if ((!loaded || loaded.error) && typeof book.settingsXml === 'string') {
+      loaded = parseSettings(book.settingsXml, book.backColour);
+    }
+    if (!loaded) {
+      return { error: 'This book cannot be shown: its settings (setting.js) are missing. Publish the book again.' };
+    }
+    if (loaded.settings) Object.assign(loaded.settings, imageFolders(book, loaded.settings.pageCount));
+    return loaded;
   }
 
   // ---- geometry (no DOM) ---------------------------------------------------

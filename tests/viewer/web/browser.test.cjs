@@ -8,7 +8,7 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
-const { launch, makeBook, openBook, shownPages, tempFolder } = require('./harness.cjs');
+const { launch, makeBook, openBook, serveFolder, shownPages, tempFolder } = require('./harness.cjs');
 
 const ARTEFACTS = process.env.PAGORA_ARTEFACTS || tempFolder('pagora-artefacts-');
 const HOSTILE_LOGO = '"</script><img src=x onerror="window.__hacked=1">\' \\ \u2028 & done';
@@ -38,6 +38,7 @@ describe('browser viewer', () => {
     make('autoflip', { pages: 6, settings: { autoflipspeed: '1' } });
     make('big', { pages: 300, size: '160x120' });
     make('gaps', { pages: 6, skip: 3 });
+    make('served', { pages: 12, colour: '#2a3440' });
     browser = await launch();
   });
 
@@ -376,5 +377,38 @@ describe('browser viewer', () => {
     assert.match(await bare.page.textContent('#message'), /settings \(setting\.js\) are missing/);
     assert.deepEqual(bare.pageErrors, []);
     await bare.page.close();
+  });
+  it('reads a setting.xml edited after publishing when served over http', async () => {
+    const xmlPath = path.join(books.served, 'setting.xml');
+    const published = fs.readFileSync(xmlPath, 'utf8');
+    fs.writeFileSync(xmlPath, published.replace('<righttoleft>0</righttoleft>', '<righttoleft>1</righttoleft>'));
+    const server = await serveFolder(books.served);
+    try {
+      const readFirst = async (book) => {
+        assert.deepEqual(await shownPages(book.page), [2, 3]);
+        return book.page.getAttribute('[data-place="right"]', 'data-page');
+      };
+      const served = await openBook(browser.context, books.served, '?page=2', { url: server.url });
+      assert.equal(await readFirst(served), '2');
+      // setting.js still gives the background.
+      assert.equal(await served.page.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(42, 52, 64)');
+      await served.page.keyboard.press('ArrowLeft');
+      assert.deepEqual(await shownPages(served.page), [4, 5]);
+      assert.deepEqual(served.pageErrors, []);
+      await served.page.close();
+
+      // From disk setting.js is the way in, and so it is over http when
+      // setting.xml cannot be read.
+      const fromDisk = await openBook(browser.context, books.served, '?page=2');
+      assert.equal(await readFirst(fromDisk), '3');
+      await fromDisk.page.close();
+      fs.writeFileSync(xmlPath, '<Tovak><righttoleft>1</righttoleft>');
+      const broken = await openBook(browser.context, books.served, '?page=2', { url: server.url });
+      assert.equal(await readFirst(broken), '3');
+      await broken.page.close();
+    } finally {
+      await server.close();
+      fs.writeFileSync(xmlPath, published);
+    }
   });
 });
