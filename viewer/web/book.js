@@ -177,49 +177,31 @@
 
   // ---- page images ---------------------------------------------------------
 
-  class PageImages {
-    constructor(urlOf) {
-      this.urlOf = urlOf;
-      this.images = new Map();
-    }
-    get(page) {
-      let img = this.images.get(page);
-      if (!img) {
-        img = document.createElement('img');
-        img.decoding = 'async';
-        img.draggable = false;
-        img.alt = 'Page ' + page;
-        img.addEventListener('error', () => {
-          img.dataset.failed = '1';
-          if (img.parentNode) img.replaceWith(missingPage(page));
-        });
-        img.src = this.urlOf(page);
-        this.images.set(page, img);
-      }
-      return img;
-    }
-    // A node that shows the page: its image, or a note when it is missing.
-    node(page) {
-      const img = this.get(page);
-      return img.dataset.failed ? missingPage(page) : img;
-    }
-    settled(page) {
-      const img = this.get(page);
-      if (img.complete) return Promise.resolve();
-      return new Promise((resolve) => {
-        img.addEventListener('load', resolve, { once: true });
-        img.addEventListener('error', resolve, { once: true });
+  // Resolves once img is decoded and can be drawn at once; rejects when it
+  // cannot be loaded.
+  function whenDecoded(img) {
+    return new Promise((resolve, reject) => {
+      img.addEventListener('error', reject, { once: true });
+      img.decode().then(resolve, () => {
+        // decode() also gives up when the image changes under it: judge by
+        // what was loaded in the end.
+        if (img.complete) {
+          if (img.naturalWidth) resolve();
+          else reject(new Error('not loaded'));
+        } else {
+          img.addEventListener('load', resolve, { once: true });
+        }
       });
-    }
-    preload(page) {
-      const img = this.get(page);
-      if (img.decode) img.decode().catch(() => {});
-    }
-    keepOnly(keep) {
-      for (const [page, img] of this.images) {
-        if (!keep.has(page) && !img.isConnected) this.images.delete(page);
-      }
-    }
+    });
+  }
+
+  function pictureOf(src, className) {
+    const img = document.createElement('img');
+    img.draggable = false;
+    img.alt = '';
+    if (className) img.className = className;
+    img.src = src;
+    return img;
   }
 
   function missingPage(page) {
@@ -227,6 +209,94 @@
     div.className = 'missing';
     div.textContent = 'Page ' + page + ' is missing.';
     return div;
+  }
+
+  // A page on a sheet of its own. The page image shows only once it is
+  // decoded, so it never appears as a white sheet filling in; until then the
+  // sheet holds a stand-in (the page's thumbnail, when the book has them) and
+  // a quiet loading sign. On high-density screens the page comes from its
+  // larger image when the book has one.
+  function makeSheet(page, urls) {
+    const sheet = document.createElement('div');
+    sheet.className = 'sheet loading';
+    const img = pictureOf(urls.page(page), 'page');
+    img.alt = 'Page ' + page;
+    const large = urls.large(page);
+    if (large) img.srcset = urls.page(page) + ' 1x, ' + large + ' 2x';
+    sheet.append(img);
+    const thumb = urls.thumb(page);
+    if (thumb) {
+      const standIn = pictureOf(thumb, 'stand-in');
+      standIn.addEventListener('error', () => standIn.remove(), { once: true });
+      sheet.append(standIn);
+    }
+    const sign = document.createElement('div');
+    sign.className = 'loading-sign';
+    sheet.append(sign);
+    sheet.settled = whenDecoded(img).then(
+      () => {
+        sheet.classList.replace('loading', 'ready');
+        for (const e of sheet.querySelectorAll('.stand-in, .loading-sign')) e.remove();
+      },
+      () => {
+        sheet.classList.replace('loading', 'failed');
+        sheet.replaceChildren(missingPage(page));
+      }
+    );
+    return sheet;
+  }
+
+  // While zoomed in, a page with a larger image is drawn from it: laid over
+  // the page once decoded, and taken away again when the zoom ends.
+  function sharpenSheet(sheet, largeUrl, on) {
+    let sharp = sheet.querySelector('img.sharp');
+    if (!on || !largeUrl || !sheet.classList.contains('ready')) {
+      if (sharp) sharp.remove();
+      return;
+    }
+    const base = sheet.querySelector('img.page');
+    if (sharp || (base && base.currentSrc && base.currentSrc.endsWith('/' + largeUrl))) return;
+    sharp = pictureOf(largeUrl, 'sharp');
+    sheet.append(sharp);
+    whenDecoded(sharp).then(
+      () => sharp.classList.add('shown'),
+      () => sharp.remove()
+    );
+  }
+
+  class PageImages {
+    constructor(urls) {
+      this.urls = urls;
+      this.sheets = new Map();
+    }
+    get(page) {
+      let sheet = this.sheets.get(page);
+      if (!sheet) {
+        sheet = makeSheet(page, this.urls);
+        this.sheets.set(page, sheet);
+      }
+      return sheet;
+    }
+    // The node that shows the page (its sheet).
+    node(page) {
+      return this.get(page);
+    }
+    // Resolves once the page is shown or known to be missing.
+    settled(page) {
+      return this.get(page).settled;
+    }
+    preload(page) {
+      this.get(page);
+    }
+    sharpen(page, on) {
+      const sheet = this.sheets.get(page);
+      if (sheet) sharpenSheet(sheet, this.urls.large(page), on);
+    }
+    keepOnly(keep) {
+      for (const [page, sheet] of this.sheets) {
+        if (!keep.has(page) && !sheet.isConnected) this.sheets.delete(page);
+      }
+    }
   }
 
   // ---- the viewer ----------------------------------------------------------
@@ -346,6 +416,7 @@
     updateControls();
     announce();
     markThumbs();
+    fillPrintArea();
     const keep = new Set();
     for (let v = state.view - 2; v <= state.view + 2; v++) {
       if (v >= 0 && v < views()) visiblePages(v).forEach((n) => keep.add(n));
@@ -545,6 +616,13 @@
     const zout = button('zoom-out');
     if (zin) zin.disabled = z.s >= MAX_ZOOM;
     if (zout) zout.disabled = z.s <= 1;
+    sharpenPages();
+  }
+
+  function sharpenPages() {
+    if (!images) return;
+    const shown = new Set(visiblePages());
+    for (const page of images.sheets.keys()) images.sharpen(page, state.zoom.s > 1 && shown.has(page));
   }
 
   // Keeps the zoomed book over the stage: centred on an axis where it fits,
@@ -908,7 +986,7 @@
             img.decoding = 'async';
             img.draggable = false;
             img.alt = '';
-            img.src = images.urlOf(Number(entry.target.dataset.page));
+            img.src = images.urls.page(Number(entry.target.dataset.page));
             pic.append(img);
           } else if (!entry.isIntersecting && pic.firstChild) {
             pic.replaceChildren();
@@ -1005,16 +1083,27 @@
     else document.documentElement.requestFullscreen().catch(() => {});
   }
 
-  function printPages() {
+  // The print area always holds the pages on show, so printing in any way
+  // (the print button, the browser's menu, a print to PDF that tells the page
+  // nothing) prints them; the print style sheet shows it alone.
+  function fillPrintArea() {
     const area = $('#print-area');
-    const pics = visiblePages().map((n) => {
-      const img = document.createElement('img');
-      img.src = images.urlOf(n);
-      img.alt = 'Page ' + n;
-      return img;
-    });
-    area.replaceChildren(...pics);
-    Promise.all(pics.map((img) => (img.decode ? img.decode().catch(() => {}) : null))).then(() => window.print());
+    const pages = visiblePages();
+    if (area.dataset.pages === pages.join(',')) return;
+    area.dataset.pages = pages.join(',');
+    area.replaceChildren(
+      ...pages.map((n) => {
+        const img = pictureOf(images.urls.page(n));
+        img.alt = 'Page ' + n;
+        return img;
+      })
+    );
+  }
+
+  function printPages() {
+    fillPrintArea();
+    const pics = [...$('#print-area').querySelectorAll('img')];
+    Promise.all(pics.map((img) => img.decode().catch(() => {}))).then(() => window.print());
   }
 
   // ---- start -----------------------------------------------------------------
@@ -1076,7 +1165,7 @@
     document.addEventListener('keydown', onKey);
     document.addEventListener('pointerdown', onFirstInteraction, true);
     document.addEventListener('keydown', onFirstInteraction, true);
-    window.addEventListener('afterprint', () => $('#print-area').replaceChildren());
+    window.addEventListener('beforeprint', fillPrintArea);
     new ResizeObserver(() => layout()).observe(stage);
   }
 
@@ -1106,6 +1195,15 @@
     }
   }
 
+  function pageUrls(settings) {
+    const { pageDir, fileExt, thumbDir, largeDir, largePages } = settings;
+    return {
+      page: (n) => pageDir + '/' + n + '.' + fileExt,
+      thumb: (n) => (thumbDir ? thumbDir + '/' + n + '.jpg' : null),
+      large: (n) => (largePages.has(n) ? largeDir + '/' + n + '.' + fileExt : null),
+    };
+  }
+
   async function start() {
     const loaded = await loadSettings();
     if (loaded.error) {
@@ -1120,9 +1218,7 @@
       showMessage('This book has no pages.');
       return;
     }
-    const dir = S.pageDir;
-    const ext = S.fileExt;
-    images = new PageImages((n) => dir + '/' + n + '.' + ext);
+    images = new PageImages(pageUrls(S));
     const asked = pageFromUrl();
     state.page = clamp(asked !== null ? asked : rememberedPage() || 1, 1, S.pageCount);
     wireControls();

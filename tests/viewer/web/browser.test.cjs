@@ -11,6 +11,48 @@ const { after, before, describe, it } = require('node:test');
 const { launch, makeBook, openBook, serveFolder, shownPages, tempFolder } = require('./harness.cjs');
 
 const ARTEFACTS = process.env.PAGORA_ARTEFACTS || tempFolder('pagora-artefacts-');
+// Pages and images drawn in a PDF that chromium printed (its objects are
+// written as plain text, only the streams are packed).
+function pdfContents(bytes) {
+  const text = bytes.toString('latin1');
+  return {
+    pages: (text.match(/\/Type\s*\/Page(?![a-zA-Z])/g) || []).length,
+    images: (text.match(/\/Subtype\s*\/Image/g) || []).length,
+  };
+}
+
+// The share of nearly white pixels in a screenshot of the element, counted
+// by the page itself on a canvas.
+async function whiteShare(page, selector) {
+  const png = await page.locator(selector).screenshot();
+  return page.evaluate(async (data) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = img.naturalWidth;
+    canvas.height = img.naturalHeight;
+    const g = canvas.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, canvas.width, canvas.height).data;
+    let white = 0;
+    for (let i = 0; i < px.length; i += 4) if (px[i] >= 250 && px[i + 1] >= 250 && px[i + 2] >= 250) white++;
+    return white / (px.length / 4);
+  }, png.toString('base64'));
+}
+
+// Holds every response whose address matches pattern until release() is
+// called (the page must have been opened over http: file:// is not routed).
+async function hold(page, pattern) {
+  let release;
+  const released = new Promise((resolve) => (release = resolve));
+  await page.route(pattern, async (route) => {
+    await released;
+    await route.continue();
+  });
+  return release;
+}
+
 const HOSTILE_LOGO = '"</script><img src=x onerror="window.__hacked=1">\' \\ \u2028 & done';
 
 describe('browser viewer', () => {
@@ -38,6 +80,8 @@ describe('browser viewer', () => {
     make('autoflip', { pages: 6, settings: { autoflipspeed: '1' } });
     make('big', { pages: 300, size: '160x120' });
     make('gaps', { pages: 6, skip: 3 });
+    make('thumbed', { pages: 60, thumbs: true });
+    make('sharp', { pages: 12, large: [5, 8] });
     make('served', { pages: 12, colour: '#2a3440' });
     browser = await launch();
   });
@@ -378,6 +422,110 @@ describe('browser viewer', () => {
     assert.deepEqual(bare.pageErrors, []);
     await bare.page.close();
   });
+  it('prints the pages on show from the browser menu and to PDF, not only from the print button', async () => {
+    const { page } = await openBook(browser.context, books.basic, '?page=5');
+    const printed = async () => {
+      await page.waitForFunction(() => [...document.querySelectorAll('#print-area img')].every((i) => i.complete));
+      return pdfContents(await page.pdf({ format: 'A4', landscape: true }));
+    };
+    // page.pdf() prints as chromium's --print-to-pdf does, without a word to the page.
+    assert.deepEqual(await printed(), { pages: 2, images: 2 });
+    await page.keyboard.press('Home');
+    assert.deepEqual(await shownPages(page), [1]);
+    assert.deepEqual(await printed(), { pages: 1, images: 1 });
+    // A second print still has the pages: nothing is taken away after printing.
+    await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));
+    assert.deepEqual(await printed(), { pages: 1, images: 1 });
+    await page.close();
+  });
+
+  it('shows a stand-in and a loading sign, never a blank sheet, until a page is decoded', async () => {
+    const server = await serveFolder(books.thumbed);
+    try {
+      let releasePage;
+      const book = await openBook(browser.context, books.thumbed, '?page=1', {
+        url: server.url,
+        before: async (page) => (releasePage = await hold(page, /\/Images\/41\.jpg$/)),
+      });
+      const { page } = book;
+      await page.fill('#page-input', '41');
+      await page.press('#page-input', 'Enter');
+      assert.deepEqual(await shownPages(page), [40, 41]);
+      const sheet = '[data-page="41"] .sheet';
+      await page.waitForFunction((s) => {
+        const standIn = document.querySelector(s + ' .stand-in');
+        return standIn && standIn.complete && standIn.naturalWidth > 0;
+      }, sheet);
+      assert.equal(await page.isVisible(sheet + ' .loading-sign'), true);
+      assert.equal(await page.isVisible(sheet + ' img.page'), false);
+      assert.ok((await whiteShare(page, '[data-page="41"]')) < 0.3, 'page 41 shows as a blank sheet');
+      await page.screenshot({ path: path.join(ARTEFACTS, 'loading.png') });
+
+      releasePage();
+      await page.waitForSelector(sheet + '.ready img.page', { state: 'visible' });
+      assert.equal(await page.locator(sheet + ' .stand-in, ' + sheet + ' .loading-sign').count(), 0);
+      assert.deepEqual(book.pageErrors, []);
+      await page.close();
+
+      // A book without thumbnails shows the sign alone, and is ready only
+      // once its first pages are decoded.
+      let releaseFirst;
+      const bare = await openBook(browser.context, books.thumbed, '?page=1', {
+        url: server.url,
+        waitReady: false,
+        before: async (p) => {
+          await p.route(/\/Images\/thumbs\//, (route) => route.abort());
+          releaseFirst = await hold(p, /\/Images\/1\.jpg$/);
+        },
+      });
+      await bare.page.waitForSelector('[data-page="1"] .sheet.loading .loading-sign', { state: 'visible' });
+      assert.equal(await bare.page.getAttribute('html', 'data-ready'), null);
+      assert.ok((await whiteShare(bare.page, '[data-page="1"]')) < 0.3, 'page 1 shows as a blank sheet');
+      await bare.page.screenshot({ path: path.join(ARTEFACTS, 'loading-without-thumbnails.png') });
+      releaseFirst();
+      await bare.page.waitForSelector('html[data-ready="true"]');
+      assert.equal(await bare.page.isVisible('[data-page="1"] .sheet.ready img.page'), true);
+      await bare.page.close();
+    } finally {
+      await server.close();
+    }
+  });
+
+  it('draws a zoomed page from its larger image, and only pages that have one', async () => {
+    const large = (book) => book.requests.filter((u) => /\/Images\/2x\//.test(u)).map((u) => u.replace(/^.*\//, ''));
+    const book = await openBook(browser.context, books.sharp, '?page=5');
+    const { page } = book;
+    assert.deepEqual(large(book), []);
+    await page.click('[data-action="zoom-in"]');
+    const sharp = '[data-page="5"] img.sharp.shown';
+    await page.waitForSelector(sharp);
+    assert.equal(await page.$eval(sharp, (i) => i.naturalWidth), 1200);
+    assert.equal(await page.locator('[data-page="4"] img.sharp').count(), 0);
+    assert.deepEqual(large(book), ['5.jpg']);
+    await page.click('[data-action="zoom-out"]');
+    assert.equal(await page.locator('img.sharp').count(), 0);
+    await page.close();
+
+    // On a high-density screen the larger image is the page itself.
+    const dense = await launch({ width: 1280, height: 800 }, 2);
+    try {
+      const hd = await openBook(dense.context, books.sharp, '?page=5');
+      const source = (n) => hd.page.$eval(`[data-page="${n}"] img.page`, (i) => i.currentSrc.replace(/^.*\/Images\//, ''));
+      assert.equal(await source(5), '2x/5.jpg');
+      assert.equal(await source(4), '4.jpg');
+      await hd.page.keyboard.press('ArrowRight');
+      assert.deepEqual(await shownPages(hd.page), [6, 7]);
+      await hd.page.keyboard.press('ArrowRight');
+      assert.deepEqual(await shownPages(hd.page), [8, 9]);
+      await hd.page.waitForSelector('[data-page="8"] .sheet.ready');
+      assert.equal(await source(8), '2x/8.jpg');
+      assert.deepEqual(large(hd).sort(), ['5.jpg', '8.jpg']);
+      await hd.page.close();
+    } finally {
+      await dense.close();
+    }
+  });
+
   it('reads a setting.xml edited after publishing when served over http', async () => {
     const xmlPath = path.join(books.served, 'setting.xml');
     const published = fs.readFileSync(xmlPath, 'utf8');
