@@ -1,9 +1,10 @@
 /* The flip-book viewer of a book published by Pagora.
  *
  * It reads what a publish leaves in the folder: the page images
- * (<pagedir>/<n>.<fileext>), setting.js (setting.xml as a string, because a
- * page opened from disk may not read a neighbouring XML file) and the copied
- * background music. Nothing is loaded from anywhere else.
+ * (<pagedir>/<n>.<fileext>), their thumbnails and larger images when setting.js
+ * names them, setting.js (setting.xml as a string, because a page opened from
+ * disk may not read a neighbouring XML file) and the copied background music.
+ * Nothing is loaded from anywhere else.
  *
  * The book is a row of "views": in spread mode view 0 is the cover alone and
  * view k shows pages 2k and 2k+1; in single mode view k shows page k+1. A turn
@@ -315,7 +316,10 @@
   const pageInput = $('#page-input');
   const button = (action) => controlbar.querySelector('[data-action="' + action + '"]');
 
-  const reducedMotion = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+  // Asked at each turn, so a change of the reader's setting counts at once,
+  // not only the setting as it was when the book was opened.
+  const motionQuery = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+  const reducedMotion = () => !!(motionQuery && motionQuery.matches);
   const MAX_ZOOM = 4;
 
   let S = null; // settings
@@ -560,7 +564,7 @@
     f.target = target;
     if (f.raf) cancelAnimationFrame(f.raf);
     const start = f.progress;
-    const time = reducedMotion ? 0 : Math.max(duration * Math.abs(target - start), 90);
+    const time = reducedMotion() ? 0 : Math.max(duration * Math.abs(target - start), 90);
     const t0 = performance.now();
     const step = (now) => {
       const t = time ? Math.min(1, (now - t0) / time) : 1;
@@ -810,6 +814,10 @@
     if (!S || e.altKey || e.ctrlKey || e.metaKey) return;
     if (e.target.closest && e.target.closest('input, textarea, select')) return;
     const onButton = e.target.closest && e.target.closest('button');
+    if (stripKey(e)) {
+      e.preventDefault();
+      return;
+    }
     let handled = true;
     switch (e.key) {
       case 'ArrowRight':
@@ -953,68 +961,96 @@
 
   // ---- thumbnails ------------------------------------------------------------
 
+  // The strip is one tab stop (a roving tabindex: only its active thumbnail
+  // takes part in the tab order); the arrow keys move along it.
   let thumbObserver = null;
+  let activeThumb = null;
+
+  function thumbButton(n, width) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.className = 'thumb';
+    b.tabIndex = -1;
+    b.dataset.page = String(n);
+    b.title = 'Page ' + n;
+    b.setAttribute('aria-label', 'Page ' + n);
+    const pic = document.createElement('span');
+    pic.className = 'pic';
+    pic.style.width = width + 'px';
+    const label = document.createElement('span');
+    label.setAttribute('aria-hidden', 'true');
+    label.textContent = String(n);
+    b.append(pic, label);
+    return b;
+  }
+
+  // The page's thumbnail, or the page image itself when the book has none or
+  // this one cannot be loaded.
+  function thumbPicture(n) {
+    const thumb = images.urls.thumb(n);
+    const img = pictureOf(thumb || images.urls.page(n));
+    img.decoding = 'async';
+    if (thumb) img.addEventListener('error', () => (img.src = images.urls.page(n)), { once: true });
+    return img;
+  }
 
   function buildThumbs() {
     if (thumbs.childElementCount) return;
     const h = parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--thumb-h')) || 88;
     const w = Math.round((h * S.pageWidth) / S.pageHeight);
     const fragment = document.createDocumentFragment();
-    for (let n = 1; n <= S.pageCount; n++) {
-      const b = document.createElement('button');
-      b.type = 'button';
-      b.className = 'thumb';
-      b.dataset.page = String(n);
-      b.title = 'Page ' + n;
-      const pic = document.createElement('span');
-      pic.className = 'pic';
-      pic.style.width = w + 'px';
-      const label = document.createElement('span');
-      label.textContent = String(n);
-      b.append(pic, label);
-      fragment.append(b);
-    }
+    for (let n = 1; n <= S.pageCount; n++) fragment.append(thumbButton(n, w));
     thumbs.append(fragment);
-    // A picture is loaded only while its thumbnail is near the visible part
-    // of the strip, and dropped again when it scrolls away.
+    // A picture is loaded only while its thumbnail is in or next to the
+    // visible part of the strip, and dropped again when it scrolls away.
     thumbObserver = new IntersectionObserver(
       (entries) => {
         for (const entry of entries) {
           const pic = entry.target.querySelector('.pic');
-          if (entry.isIntersecting && !pic.firstChild) {
-            const img = document.createElement('img');
-            img.decoding = 'async';
-            img.draggable = false;
-            img.alt = '';
-            img.src = images.urls.page(Number(entry.target.dataset.page));
-            pic.append(img);
-          } else if (!entry.isIntersecting && pic.firstChild) {
-            pic.replaceChildren();
-          }
+          if (entry.isIntersecting && !pic.firstChild) pic.append(thumbPicture(Number(entry.target.dataset.page)));
+          else if (!entry.isIntersecting && pic.firstChild) pic.replaceChildren();
         }
       },
-      { root: thumbs, rootMargin: '0px 600px' }
+      { root: thumbs, rootMargin: '0px 160px' }
     );
     for (const b of thumbs.children) thumbObserver.observe(b);
   }
 
+  function setActiveThumb(b, focus) {
+    if (activeThumb && activeThumb !== b) activeThumb.tabIndex = -1;
+    activeThumb = b;
+    b.tabIndex = 0;
+    if (focus) {
+      b.focus({ preventScroll: true });
+      b.scrollIntoView({ block: 'nearest', inline: 'nearest', behavior: 'instant' });
+    }
+  }
+
+  // Marks the pages on show and jumps (never glides: that would load every
+  // thumbnail on the way) to them.
   function markThumbs() {
     if (thumbs.hidden || !thumbs.childElementCount) return;
-    const shown = new Set(visiblePages());
+    for (const b of thumbs.querySelectorAll('.thumb.current')) {
+      b.classList.remove('current');
+      b.removeAttribute('aria-current');
+    }
     let first = null;
-    for (const b of thumbs.querySelectorAll('.thumb.current')) b.classList.remove('current');
-    for (const n of shown) {
+    for (const n of visiblePages()) {
       const b = thumbs.children[n - 1];
       if (b) {
         b.classList.add('current');
+        b.setAttribute('aria-current', 'page');
         first = first || b;
       }
     }
-    if (first) first.scrollIntoView({ block: 'nearest', inline: 'center', behavior: 'auto' });
+    if (!first) return;
+    setActiveThumb(thumbs.children[state.page - 1] || first, false);
+    first.scrollIntoView({ block: 'nearest', inline: 'center', behavior: 'instant' });
   }
 
   function toggleThumbs(show) {
     if (show === undefined) show = thumbs.hidden;
+    if (!show && thumbs.contains(document.activeElement)) button('thumbnails').focus();
     if (show) buildThumbs();
     thumbs.hidden = !show;
     button('thumbnails').setAttribute('aria-pressed', String(show));
@@ -1024,6 +1060,35 @@
   function onThumbClick(e) {
     const b = e.target.closest('.thumb');
     if (b) goToPage(Number(b.dataset.page), true);
+  }
+
+  // Arrow keys, Home and End move along the open strip, from the focused
+  // thumbnail or else from the current page's; Enter opens the page. True
+  // when the key was the strip's.
+  function stripKey(e) {
+    if (thumbs.hidden || !thumbs.childElementCount) return false;
+    const count = thumbs.childElementCount;
+    const from = thumbs.contains(e.target) && e.target.closest('.thumb') ? e.target.closest('.thumb') : activeThumb;
+    const at = from ? Number(from.dataset.page) : state.page;
+    const onward = rtl() ? -1 : 1;
+    const to = {
+      ArrowRight: at + onward,
+      ArrowLeft: at - onward,
+      Home: 1,
+      End: count,
+    }[e.key];
+    if (to === undefined) return false;
+    setActiveThumb(thumbs.children[clamp(to, 1, count) - 1], true);
+    return true;
+  }
+
+  // A wheel turned over the strip scrolls it sideways by as much as it was
+  // turned.
+  function onThumbWheel(e) {
+    if (Math.abs(e.deltaY) <= Math.abs(e.deltaX)) return;
+    e.preventDefault();
+    const unit = e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? thumbs.clientWidth : 1;
+    thumbs.scrollBy({ left: unit * e.deltaY * (rtl() ? -1 : 1), behavior: 'instant' });
   }
 
   // ---- auto-flip, music, full screen, print ----------------------------------
@@ -1134,17 +1199,7 @@
     pageInput.addEventListener('focus', () => pageInput.select());
     pageInput.addEventListener('blur', updateControls);
     thumbs.addEventListener('click', onThumbClick);
-    // A mouse wheel scrolls the strip sideways.
-    thumbs.addEventListener(
-      'wheel',
-      (e) => {
-        if (Math.abs(e.deltaY) > Math.abs(e.deltaX)) {
-          e.preventDefault();
-          thumbs.scrollLeft += (e.deltaMode === 1 ? 16 : 1) * e.deltaY * (S.rightToLeft ? -1 : 1);
-        }
-      },
-      { passive: false }
-    );
+    thumbs.addEventListener('wheel', onThumbWheel, { passive: false });
 
     button('thumbnails').hidden = !S.thumbnails;
     button('autoflip').hidden = S.autoFlipSpeed <= 0;

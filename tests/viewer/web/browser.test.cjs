@@ -53,6 +53,25 @@ async function hold(page, pattern) {
   return release;
 }
 
+// Resolves once the thumbnail strip has kept still for ten frames.
+async function stripAtRest(page) {
+  await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const strip = document.querySelector('#thumbs');
+        let last = NaN;
+        let still = 0;
+        const frame = () => {
+          still = strip.scrollLeft === last ? still + 1 : 0;
+          last = strip.scrollLeft;
+          if (still >= 10) resolve();
+          else requestAnimationFrame(frame);
+        };
+        requestAnimationFrame(frame);
+      })
+  );
+}
+
 const HOSTILE_LOGO = '"</script><img src=x onerror="window.__hacked=1">\' \\ \u2028 & done';
 
 describe('browser viewer', () => {
@@ -80,6 +99,7 @@ describe('browser viewer', () => {
     make('autoflip', { pages: 6, settings: { autoflipspeed: '1' } });
     make('big', { pages: 300, size: '160x120' });
     make('gaps', { pages: 6, skip: 3 });
+    make('bigthumbs', { pages: 300, size: '160x120', thumbs: true });
     make('thumbed', { pages: 60, thumbs: true });
     make('sharp', { pages: 12, large: [5, 8] });
     make('served', { pages: 12, colour: '#2a3440' });
@@ -439,6 +459,36 @@ describe('browser viewer', () => {
     await page.close();
   });
 
+  it('opens the thumbnail strip at the page with only the thumbnails near it loaded', async () => {
+    fs.rmSync(path.join(books.bigthumbs, 'Images', 'thumbs', '144.jpg'));
+    const book = await openBook(browser.context, books.bigthumbs, '?page=150');
+    const { page } = book;
+    assert.deepEqual(await shownPages(page), [150, 151]);
+    const before = book.requests.length;
+    await page.click('[data-action="thumbnails"]');
+    await page.waitForSelector('.thumb[data-page="150"] img');
+    await stripAtRest(page);
+    await page.waitForFunction(() => [...document.querySelectorAll('.thumb img')].every((i) => i.complete));
+    const asked = book.requests.slice(before);
+    const thumbsAsked = asked.filter((u) => /\/Images\/thumbs\/\d+\.jpg$/.test(u));
+    const pagesAsked = asked.filter((u) => /\/Images\/\d+\.jpg$/.test(u));
+    assert.ok(thumbsAsked.length > 0 && thumbsAsked.length <= 24, thumbsAsked.length + ' thumbnails loaded');
+    assert.match(await page.$eval('.thumb[data-page="150"] img', (i) => i.currentSrc), /\/Images\/thumbs\/150\.jpg$/);
+    // The one thumbnail that is missing is stood in for by its page.
+    assert.deepEqual(pagesAsked.map((u) => u.replace(/^.*\//, '')), ['144.jpg']);
+    assert.match(await page.$eval('.thumb[data-page="144"] img', (i) => i.currentSrc), /\/Images\/144\.jpg$/);
+
+    // A few quick turns of the wheel move the strip by as much as they turned.
+    const box = await page.locator('#thumbs').boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    const start = await page.$eval('#thumbs', (t) => t.scrollLeft);
+    for (let i = 0; i < 5; i++) await page.mouse.wheel(0, 100);
+    await stripAtRest(page);
+    const moved = (await page.$eval('#thumbs', (t) => t.scrollLeft)) - start;
+    assert.ok(Math.abs(moved - 500) <= 50, 'the strip moved by ' + moved);
+    await page.close();
+  });
+
   it('shows a stand-in and a loading sign, never a blank sheet, until a page is decoded', async () => {
     const server = await serveFolder(books.thumbed);
     try {
@@ -489,6 +539,81 @@ describe('browser viewer', () => {
     } finally {
       await server.close();
     }
+  });
+
+  it('moves along the open strip with the keyboard, one tab stop for the whole strip', async () => {
+    const { page } = await openBook(browser.context, books.big, '?page=150');
+    await page.click('[data-action="thumbnails"]');
+    const focused = () => page.evaluate(() => document.activeElement.dataset.page || document.activeElement.dataset.action || document.activeElement.id);
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await focused(), '151');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await focused(), '152');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowRight');
+    // The book stays where it was while the strip is open...
+    assert.deepEqual(await shownPages(page), [150, 151]);
+    // ...until Enter opens the page.
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await shownPages(page), [152, 153]);
+    assert.deepEqual(await page.$$eval('.thumb[aria-current="page"]', (t) => t.map((b) => b.dataset.page)), ['152', '153']);
+    assert.deepEqual(await page.$$eval('#thumbs [tabindex="0"]', (t) => t.map((b) => b.dataset.page)), ['152']);
+
+    // From the side arrow, Tab crosses the strip in one step to the control bar.
+    await page.focus('.side-turn[data-turn="forward"]');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), '152');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.querySelector('#controlbar').contains(document.activeElement)), true);
+
+    // Escape closes the strip; then the arrows turn the book again.
+    await page.focus('.thumb[data-page="152"]');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.isVisible('#thumbs'), false);
+    assert.equal(await focused(), 'thumbnails');
+    await page.keyboard.press('ArrowRight');
+    assert.deepEqual(await shownPages(page), [154, 155]);
+    await page.close();
+  });
+
+  it('names the book, the strip and every button apart for screen readers', async () => {
+    const { page } = await openBook(browser.context, books.basic, '?page=5');
+    await page.click('[data-action="thumbnails"]');
+    const named = await page.evaluate(() => {
+      const of = (s) => document.querySelector(s);
+      const label = (e) => e.getAttribute('aria-label');
+      return {
+        book: [of('#book').getAttribute('role'), label(of('#book'))],
+        strip: [of('#thumbs').getAttribute('role'), label(of('#thumbs'))],
+        buttons: [...document.querySelectorAll('.side-turn, #controlbar button')].map(label),
+        thumb: label(of('.thumb[data-page="3"]')),
+      };
+    });
+    assert.deepEqual(named.book, ['region', 'Book']);
+    assert.deepEqual(named.strip, ['toolbar', 'All pages']);
+    assert.equal(named.thumb, 'Page 3');
+    assert.ok(named.buttons.every(Boolean));
+    assert.equal(new Set(named.buttons).size, named.buttons.length, named.buttons.join(', '));
+    await page.close();
+  });
+
+  it('follows the reduced-motion setting as it changes', async () => {
+    const { page } = await openBook(browser.context, books.basic, '?page=5');
+    // Whether a turn is still under way two frames after the key.
+    const turning = () =>
+      page.evaluate(async () => {
+        document.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
+        for (let i = 0; i < 2; i++) await new Promise((r) => requestAnimationFrame(r));
+        return !!document.querySelector('#book').dataset.busy;
+      });
+    assert.equal(await turning(), true);
+    await shownPages(page);
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    assert.equal(await turning(), false);
+    await page.emulateMedia({ reducedMotion: 'no-preference' });
+    assert.equal(await turning(), true);
+    assert.deepEqual(await shownPages(page), [10, 11]);
+    await page.close();
   });
 
   it('draws a zoomed page from its larger image, and only pages that have one', async () => {
