@@ -684,4 +684,28 @@ describe('browser viewer', () => {
       fs.writeFileSync(xmlPath, published);
     }
   });
+  it('keeps to its own folder whatever image folders setting.js names', async () => {
+    const folder = path.join(root, 'hostile-folders');
+    fs.cpSync(books.basic, folder, { recursive: true });
+    for (const [thumbs, large] of [
+      ['../basic/Images', '/etc'],
+      ['Images/../../basic/Images', 'https://example.com/Images'],
+      ['//example.com/Images', '..'],
+    ]) {
+      fs.appendFileSync(
+        path.join(folder, 'setting.js'),
+        `window.pagoraBook.thumbnailFolder = ${JSON.stringify(thumbs)};\n` +
+          `window.pagoraBook.largeFolder = ${JSON.stringify(large)};\n` +
+          'window.pagoraBook.largePages = [4, 5];\n'
+      );
+      const book = await openBook(browser.context, folder, '?page=5');
+      await book.page.click('[data-action="thumbnails"]');
+      await book.page.waitForFunction(() => [...document.querySelectorAll('.thumb img')].every((i) => i.complete));
+      await book.page.click('[data-action="zoom-in"]');
+      assert.deepEqual(book.outside, [], thumbs);
+      const ours = /\/hostile-folders\/(Images\/\d+\.jpg|setting\.js|tune\.wav|book\.(js|css|html\?page=5))$/;
+      assert.deepEqual(book.requests.filter((u) => !ours.test(u)), [], thumbs);
+      await book.page.close();
+    }
+  });
 });
