@@ -225,7 +225,8 @@
     const large = urls.large(page);
     if (large) img.srcset = urls.page(page) + ' 1x, ' + large + ' 2x';
     sheet.append(img);
-    const thumb = urls.thumb(page);
+    // An image from the cache needs no stand-in.
+    const thumb = img.complete ? null : urls.thumb(page);
     if (thumb) {
       const standIn = pictureOf(thumb, 'stand-in');
       standIn.addEventListener('error', () => standIn.remove(), { once: true });

@@ -509,6 +509,7 @@ describe('browser viewer', () => {
       assert.equal(await page.isVisible(sheet + ' .loading-sign'), true);
       assert.equal(await page.isVisible(sheet + ' img.page'), false);
       assert.ok((await whiteShare(page, '[data-page="41"]')) < 0.3, 'page 41 shows as a blank sheet');
+      await page.waitForFunction((s) => getComputedStyle(document.querySelector(s)).opacity === '1', sheet + ' .loading-sign');
       await page.screenshot({ path: path.join(ARTEFACTS, 'loading.png') });
 
       releasePage();
@@ -531,6 +532,7 @@ describe('browser viewer', () => {
       await bare.page.waitForSelector('[data-page="1"] .sheet.loading .loading-sign', { state: 'visible' });
       assert.equal(await bare.page.getAttribute('html', 'data-ready'), null);
       assert.ok((await whiteShare(bare.page, '[data-page="1"]')) < 0.3, 'page 1 shows as a blank sheet');
+      await bare.page.waitForFunction(() => getComputedStyle(document.querySelector('.loading-sign')).opacity === '1');
       await bare.page.screenshot({ path: path.join(ARTEFACTS, 'loading-without-thumbnails.png') });
       releaseFirst();
       await bare.page.waitForSelector('html[data-ready="true"]');
