@@ -576,6 +576,16 @@ describe('browser viewer', () => {
     await page.keyboard.press('ArrowRight');
     assert.deepEqual(await shownPages(page), [154, 155]);
     await page.close();
+
+    // A right-to-left strip runs from the right: the left arrow goes on.
+    const rtl = (await openBook(browser.context, books.rtl, '?page=2')).page;
+    await rtl.click('[data-action="thumbnails"]');
+    await rtl.keyboard.press('ArrowLeft');
+    assert.equal(await rtl.evaluate(() => document.activeElement.dataset.page), '3');
+    await rtl.keyboard.press('ArrowRight');
+    await rtl.keyboard.press('ArrowRight');
+    assert.equal(await rtl.evaluate(() => document.activeElement.dataset.page), '1');
+    await rtl.close();
   });
 
   it('names the book, the strip and every button apart for screen readers', async () => {
