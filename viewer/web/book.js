@@ -235,7 +235,13 @@
     const sign = document.createElement('div');
     sign.className = 'loading-sign';
     sheet.append(sign);
-    sheet.settled = whenDecoded(img).then(
+    const shown = whenDecoded(img).catch(() => {
+      if (!img.srcset) throw new Error('missing');
+      // A larger image that cannot be had: the page at its own size.
+      img.removeAttribute('srcset');
+      return whenDecoded(img);
+    });
+    sheet.settled = shown.then(
       () => {
         sheet.classList.replace('loading', 'ready');
         for (const e of sheet.querySelectorAll('.stand-in, .loading-sign')) e.remove();

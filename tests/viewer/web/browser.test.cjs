@@ -658,6 +658,14 @@ describe('browser viewer', () => {
       assert.equal(await source(8), '2x/8.jpg');
       assert.deepEqual(large(hd).sort(), ['5.jpg', '8.jpg']);
       await hd.page.close();
+
+      // A larger image gone missing leaves the page at its own size.
+      const gone = path.join(root, 'sharp-gone');
+      fs.cpSync(books.sharp, gone, { recursive: true });
+      fs.rmSync(path.join(gone, 'Images', '2x', '5.jpg'));
+      const fallback = await openBook(dense.context, gone, '?page=5');
+      assert.match(await fallback.page.$eval('[data-page="5"] .sheet.ready img.page', (i) => i.currentSrc), /\/Images\/5\.jpg$/);
+      await fallback.page.close();
     } finally {
       await dense.close();
     }
