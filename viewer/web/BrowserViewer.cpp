@@ -1,6 +1,8 @@
 #include "viewer/web/BrowserViewer.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +21,11 @@ namespace {
 
 // setting.xml is a few hundred bytes; anything near this is not ours.
 constexpr std::uintmax_t kMaxSettingsSize = 4 * 1024 * 1024;
+// The viewer reads no more pages than this (book.js caps pagecount alike).
+constexpr int kMaxPages = 100000;
+// A folder of larger pages holds about one file a page; past this many
+// entries it is not one a publish wrote, and the scan stops there.
+constexpr int kMaxFolderEntries = 2 * kMaxPages;
 
 void SetError(std::string *error, std::string text)
 {
@@ -131,6 +138,69 @@ std::size_t FindIgnoringCase(std::string_view haystack, std::string_view needle,
     return std::string_view::npos;
 }
 
+bool IsRealFolder(const fs::path &path)
+{
+    std::error_code ec;
+    return fs::symlink_status(path, ec).type() == fs::file_type::directory;
+}
+
+// A folder name as setting.xml's pagedir gives it: one plain name, or the
+// publisher's default when it is anything else.
+std::string PageFolderName(std::string_view settingsXml)
+{
+    std::string name = SettingsValue(settingsXml, "pagedir");
+    while (!name.empty() && (name.back() == '/' || name.back() == '\\'))
+        name.pop_back();
+    const bool plain = !name.empty() && name != "." && name != ".." &&
+                       name.find_first_of("/\\:") == std::string::npos;
+    return plain ? name : "Images";
+}
+
+// The page extension of the larger images: the book's own, when it is one a
+// publish writes.
+std::string PageExtension(std::string_view settingsXml)
+{
+    const std::string ext = SettingsValue(settingsXml, "fileext");
+    for (const char *usual : {"jpg", "png", "bmp", "gif"}) {
+        if (ext == usual)
+            return ext;
+    }
+    return "jpg";
+}
+
+// The page number a file name "<n>.<ext>" stands for, or 0: n is plain
+// decimal digits without a leading zero, within 1..pageCount.
+int PageNumberOfName(const std::string &name, const std::string &ext, int pageCount)
+{
+    if (name.size() <= ext.size() + 1 || name.compare(name.size() - ext.size(), ext.size(), ext) != 0 ||
+        name[name.size() - ext.size() - 1] != '.')
+        return 0;
+    const std::string_view digits(name.data(), name.size() - ext.size() - 1);
+    if (digits.empty() || digits.size() > 6 || digits.front() == '0' ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    int n = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), n);
+    return n >= 1 && n <= pageCount ? n : 0;
+}
+
+std::vector<int> LargePagesIn(const fs::path &folder, const std::string &ext, int pageCount)
+{
+    std::vector<int> pages;
+    std::error_code ec;
+    fs::directory_iterator it(folder, fs::directory_options::skip_permission_denied, ec);
+    int seen = 0;
+    for (; !ec && it != fs::directory_iterator() && seen < kMaxFolderEntries; it.increment(ec), ++seen) {
+        const int n = PageNumberOfName(it->path().filename().string(), ext, pageCount);
+        std::error_code typeError;
+        if (n && it->symlink_status(typeError).type() == fs::file_type::regular)
+            pages.push_back(n);
+    }
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    return pages;
+}
+
 } // namespace
 
 std::span<const BrowserViewerFile> BrowserViewerFiles()
@@ -201,7 +271,52 @@ std::string BackColourFromIndexHtml(std::string_view html, std::string_view fall
     return colour;
 }
 
-std::string MakeSettingsScript(std::string_view settingsXml, std::string_view backColour)
+std::string SettingsValue(std::string_view settingsXml, std::string_view name)
+{
+    const std::string open = "<" + std::string(name) + ">";
+    const std::string close = "</" + std::string(name) + ">";
+    const std::size_t start = settingsXml.find(open);
+    if (start == std::string_view::npos)
+        return {};
+    const std::size_t from = start + open.size();
+    const std::size_t end = settingsXml.find(close, from);
+    if (end == std::string_view::npos)
+        return {};
+    std::string_view value = settingsXml.substr(from, end - from);
+    if (value.find_first_of("<&") != std::string_view::npos)
+        return {};
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!value.empty() && blank(value.front()))
+        value.remove_prefix(1);
+    while (!value.empty() && blank(value.back()))
+        value.remove_suffix(1);
+    return std::string(value);
+}
+
+BookImageFolders FindBookImageFolders(const std::string &folder, std::string_view settingsXml)
+{
+    BookImageFolders found;
+    const std::string pageFolder = PageFolderName(settingsXml);
+    const fs::path pages = fs::path(folder) / pageFolder;
+    if (!IsRealFolder(pages))
+        return found;
+    if (IsRealFolder(pages / "thumbs"))
+        found.thumbnailFolder = pageFolder + "/thumbs";
+
+    int pageCount = 0;
+    const std::string count = SettingsValue(settingsXml, "pagecount");
+    std::from_chars(count.data(), count.data() + count.size(), pageCount);
+    pageCount = std::clamp(pageCount, 0, kMaxPages);
+    if (pageCount > 0 && IsRealFolder(pages / "2x")) {
+        found.largePages = LargePagesIn(pages / "2x", PageExtension(settingsXml), pageCount);
+        if (!found.largePages.empty())
+            found.largeFolder = pageFolder + "/2x";
+    }
+    return found;
+}
+
+std::string MakeSettingsScript(std::string_view settingsXml, std::string_view backColour,
+                               const BookImageFolders &folders)
 {
     // A byte-order mark would only confuse the XML parser of the page.
     if (settingsXml.substr(0, 3) == "\xEF\xBB\xBF")
@@ -214,6 +329,21 @@ std::string MakeSettingsScript(std::string_view settingsXml, std::string_view ba
     script += JavaScriptStringLiteral(settingsXml);
     script += ",\n  backColour: ";
     script += JavaScriptStringLiteral(backColour);
+    if (!folders.thumbnailFolder.empty()) {
+        script += ",\n  thumbnailFolder: ";
+        script += JavaScriptStringLiteral(folders.thumbnailFolder);
+    }
+    if (!folders.largeFolder.empty()) {
+        script += ",\n  largeFolder: ";
+        script += JavaScriptStringLiteral(folders.largeFolder);
+        script += ",\n  largePages: [";
+        for (std::size_t i = 0; i < folders.largePages.size(); ++i) {
+            if (i)
+                script += ',';
+            script += std::to_string(folders.largePages[i]);
+        }
+        script += ']';
+    }
     script += "\n};\n";
     return script;
 }
@@ -248,5 +378,7 @@ bool WriteBrowserViewer(const std::string &folder, std::string *error)
     if (fs::is_regular_file(indexPath, ec) && ReadWholeFile(indexPath, kMaxSettingsSize, &index, &ignored))
         backColour = BackColourFromIndexHtml(index, backColour);
 
-    return WriteWholeFile(root / "setting.js", MakeSettingsScript(settings, backColour), error);
+    // The publish writes the thumbnails and larger pages before calling here.
+    const BookImageFolders folders = FindBookImageFolders(root.string(), settings);
+    return WriteWholeFile(root / "setting.js", MakeSettingsScript(settings, backColour, folders), error);
 }

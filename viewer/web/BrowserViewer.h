@@ -13,6 +13,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Writes the viewer's files into folder (which must exist) and, when
 // folder/setting.xml exists, folder/setting.js. The page background is taken
@@ -29,9 +30,32 @@ struct BrowserViewerFile {
 };
 std::span<const BrowserViewerFile> BrowserViewerFiles();
 
+// The optional image folders a publish may leave beside the page images:
+// <pagedir>/thumbs/<n>.jpg, small pictures for the viewer's thumbnail strip,
+// and <pagedir>/2x/<n>.<fileext>, pages at twice their size for zooming and
+// high-density screens. Paths are relative to the book's folder, with '/'.
+struct BookImageFolders {
+    std::string thumbnailFolder;  // empty when there are no thumbnails
+    std::string largeFolder;      // empty when no page has a larger image
+    std::vector<int> largePages;  // ascending page numbers with a larger image
+};
+
+// Looks for the folders above in the book's folder, given setting.xml's text
+// (its pagedir, fileext and pagecount). Only real folders count, never
+// links; a larger image counts when <n>.<fileext> is a regular file whose n
+// is a plain decimal page number of the book. Reads at most a bounded number
+// of folder entries.
+BookImageFolders FindBookImageFolders(const std::string &folder, std::string_view settingsXml);
+
 // The text of setting.js for the given setting.xml text and page background
-// ("#rrggbb").
-std::string MakeSettingsScript(std::string_view settingsXml, std::string_view backColour);
+// ("#rrggbb"), with the image folders found beside the pages.
+std::string MakeSettingsScript(std::string_view settingsXml, std::string_view backColour,
+                               const BookImageFolders &folders = {});
+
+// The text of the first element named name directly in setting.xml's text,
+// without surrounding blanks; empty when there is none or it holds markup or
+// character references.
+std::string SettingsValue(std::string_view settingsXml, std::string_view name);
 
 // A double-quoted JavaScript string literal of UTF-8 text, made of ASCII
 // only: quotes, backslashes, control characters, '<', '>', '&' and

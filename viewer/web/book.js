@@ -1,9 +1,10 @@
 /* The flip-book viewer of a book published by Pagora.
  *
  * It reads what a publish leaves in the folder: the page images
- * (<pagedir>/<n>.<fileext>), setting.js (setting.xml as a string, because a
- * page opened from disk may not read a neighbouring XML file) and the copied
- * background music. Nothing is loaded from anywhere else.
+ * (<pagedir>/<n>.<fileext>), their thumbnails and larger images when setting.js
+ * names them, setting.js (setting.xml as a string, because a page opened from
+ * disk may not read a neighbouring XML file) and the copied background music.
+ * Nothing is loaded from anywhere else.
  *
  * The book is a row of "views": in spread mode view 0 is the cover alone and
  * view k shows pages 2k and 2k+1; in single mode view k shows page k+1. A turn
@@ -98,21 +99,53 @@
     return { settings: s };
   }
 
-  // setting.js is the way in from disk; over http the XML itself can be read.
+  // A folder below the book's as setting.js names it ("Images/thumbs"): plain
+  // names only, so it cannot lead anywhere else; '' when it is anything else.
+  function safePath(text) {
+    if (typeof text !== 'string' || !text) return '';
+    const parts = text.split('/');
+    if (parts.some((p) => !p || p === '.' || p === '..' || p.includes('\\'))) return '';
+    return parts.map(encodeURIComponent).join('/');
+  }
+
+  // The image folders a publish found beside the pages: thumbnails for the
+  // strip and stand-ins, and larger pages for zoom and high-density screens.
+  function imageFolders(book, pageCount) {
+    const thumbDir = safePath(book.thumbnailFolder);
+    const largeDir = safePath(book.largeFolder);
+    const listed = largeDir && Array.isArray(book.largePages) ? book.largePages : [];
+    const largePages = new Set(listed.filter((n) => Number.isInteger(n) && n >= 1 && n <= pageCount));
+    return { thumbDir, largeDir, largePages };
+  }
+
+  async function fetchSettingsXml() {
+    try {
+      const response = await fetch('setting.xml', { cache: 'no-cache' });
+      return response.ok ? await response.text() : null;
+    } catch (e) {
+      return null;
+    }
+  }
+
+  // Over http(s) setting.xml itself is read first, so an edit made to it
+  // after publishing counts; from disk, and whenever it cannot be had or
+  // read, setting.js's copy is the way in. setting.js alone knows the page
+  // background and the image folders, and gives them either way.
   async function loadSettings() {
-    const book = window.pagoraBook;
-    if (book && typeof book.settingsXml === 'string') {
-      return parseSettings(book.settingsXml, book.backColour);
-    }
+    const book = window.pagoraBook || {};
+    let loaded = null;
     if (/^https?:$/.test(location.protocol)) {
-      try {
-        const response = await fetch('setting.xml', { cache: 'no-cache' });
-        if (response.ok) return parseSettings(await response.text(), null);
-      } catch (e) {
-        /* reported below */
-      }
+      const xml = await fetchSettingsXml();
+      if (xml !== null) loaded = parseSettings(xml, book.backColour);
     }
-    return { error: 'This book cannot be shown: its settings (setting.js) are missing. Publish the book again.' };
+    if ((!loaded || loaded.error) && typeof book.settingsXml === 'string') {
+      loaded = parseSettings(book.settingsXml, book.backColour);
+    }
+    if (!loaded) {
+      return { error: 'This book cannot be shown: its settings (setting.js) are missing. Publish the book again.' };
+    }
+    if (loaded.settings) Object.assign(loaded.settings, imageFolders(book, loaded.settings.pageCount));
+    return loaded;
   }
 
   // ---- geometry (no DOM) ---------------------------------------------------
@@ -145,49 +178,31 @@
 
   // ---- page images ---------------------------------------------------------
 
-  class PageImages {
-    constructor(urlOf) {
-      this.urlOf = urlOf;
-      this.images = new Map();
-    }
-    get(page) {
-      let img = this.images.get(page);
-      if (!img) {
-        img = document.createElement('img');
-        img.decoding = 'async';
-        img.draggable = false;
-        img.alt = 'Page ' + page;
-        img.addEventListener('error', () => {
-          img.dataset.failed = '1';
-          if (img.parentNode) img.replaceWith(missingPage(page));
-        });
-        img.src = this.urlOf(page);
-        this.images.set(page, img);
-      }
-      return img;
-    }
-    // A node that shows the page: its image, or a note when it is missing.
-    node(page) {
-      const img = this.get(page);
-      return img.dataset.failed ? missingPage(page) : img;
-    }
-    settled(page) {
-      const img = this.get(page);
-      if (img.complete) return Promise.resolve();
-      return new Promise((resolve) => {
-        img.addEventListener('load', resolve, { once: true });
-        img.addEventListener('error', resolve, { once: true });
+  // Resolves once img is decoded and can be drawn at once; rejects when it
+  // cannot be loaded.
+  function whenDecoded(img) {
+    return new Promise((resolve, reject) => {
+      img.addEventListener('error', reject, { once: true });
+      img.decode().then(resolve, () => {
+        // decode() also gives up when the image changes under it: judge by
+        // what was loaded in the end.
+        if (img.complete) {
+          if (img.naturalWidth) resolve();
+          else reject(new Error('not loaded'));
+        } else {
+          img.addEventListener('load', resolve, { once: true });
+        }
       });
-    }
-    preload(page) {
-      const img = this.get(page);
-      if (img.decode) img.decode().catch(() => {});
-    }
-    keepOnly(keep) {
-      for (const [page, img] of this.images) {
-        if (!keep.has(page) && !img.isConnected) this.images.delete(page);
-      }
-    }
+    });
+  }
+
+  function pictureOf(src, className) {
+    const img = document.createElement('img');
+    img.draggable = false;
+    img.alt = '';
+    if (className) img.className = className;
+    img.src = src;
+    return img;
   }
 
   function missingPage(page) {
@@ -195,6 +210,101 @@
     div.className = 'missing';
     div.textContent = 'Page ' + page + ' is missing.';
     return div;
+  }
+
+  // A page on a sheet of its own. The page image shows only once it is
+  // decoded, so it never appears as a white sheet filling in; until then the
+  // sheet holds a stand-in (the page's thumbnail, when the book has them) and
+  // a quiet loading sign. On high-density screens the page comes from its
+  // larger image when the book has one.
+  function makeSheet(page, urls) {
+    const sheet = document.createElement('div');
+    sheet.className = 'sheet loading';
+    const img = pictureOf(urls.page(page), 'page');
+    img.alt = 'Page ' + page;
+    const large = urls.large(page);
+    if (large) img.srcset = urls.page(page) + ' 1x, ' + large + ' 2x';
+    sheet.append(img);
+    // An image from the cache needs no stand-in.
+    const thumb = img.complete ? null : urls.thumb(page);
+    if (thumb) {
+      const standIn = pictureOf(thumb, 'stand-in');
+      standIn.addEventListener('error', () => standIn.remove(), { once: true });
+      sheet.append(standIn);
+    }
+    const sign = document.createElement('div');
+    sign.className = 'loading-sign';
+    sheet.append(sign);
+    const shown = whenDecoded(img).catch(() => {
+      if (!img.srcset) throw new Error('missing');
+      // A larger image that cannot be had: the page at its own size.
+      img.removeAttribute('srcset');
+      return whenDecoded(img);
+    });
+    sheet.settled = shown.then(
+      () => {
+        sheet.classList.replace('loading', 'ready');
+        for (const e of sheet.querySelectorAll('.stand-in, .loading-sign')) e.remove();
+      },
+      () => {
+        sheet.classList.replace('loading', 'failed');
+        sheet.replaceChildren(missingPage(page));
+      }
+    );
+    return sheet;
+  }
+
+  // While zoomed in, a page with a larger image is drawn from it: laid over
+  // the page once decoded, and taken away again when the zoom ends.
+  function sharpenSheet(sheet, largeUrl, on) {
+    let sharp = sheet.querySelector('img.sharp');
+    if (!on || !largeUrl || !sheet.classList.contains('ready')) {
+      if (sharp) sharp.remove();
+      return;
+    }
+    const base = sheet.querySelector('img.page');
+    if (sharp || (base && base.currentSrc && base.currentSrc.endsWith('/' + largeUrl))) return;
+    sharp = pictureOf(largeUrl, 'sharp');
+    sheet.append(sharp);
+    whenDecoded(sharp).then(
+      () => sharp.classList.add('shown'),
+      () => sharp.remove()
+    );
+  }
+
+  class PageImages {
+    constructor(urls) {
+      this.urls = urls;
+      this.sheets = new Map();
+    }
+    get(page) {
+      let sheet = this.sheets.get(page);
+      if (!sheet) {
+        sheet = makeSheet(page, this.urls);
+        this.sheets.set(page, sheet);
+      }
+      return sheet;
+    }
+    // The node that shows the page (its sheet).
+    node(page) {
+      return this.get(page);
+    }
+    // Resolves once the page is shown or known to be missing.
+    settled(page) {
+      return this.get(page).settled;
+    }
+    preload(page) {
+      this.get(page);
+    }
+    sharpen(page, on) {
+      const sheet = this.sheets.get(page);
+      if (sheet) sharpenSheet(sheet, this.urls.large(page), on);
+    }
+    keepOnly(keep) {
+      for (const [page, sheet] of this.sheets) {
+        if (!keep.has(page) && !sheet.isConnected) this.sheets.delete(page);
+      }
+    }
   }
 
   // ---- the viewer ----------------------------------------------------------
@@ -213,7 +323,10 @@
   const pageInput = $('#page-input');
   const button = (action) => controlbar.querySelector('[data-action="' + action + '"]');
 
-  const reducedMotion = window.matchMedia && window.matchMedia('(prefers-reduced-motion: reduce)').matches;
+  // Asked at each turn, so a change of the reader's setting counts at once,
+  // not only the setting as it was when the book was opened.
+  const motionQuery = window.matchMedia ? window.matchMedia('(prefers-reduced-motion: reduce)') : null;
+  const reducedMotion = () => !!(motionQuery && motionQuery.matches);
   const MAX_ZOOM = 4;
 
   let S = null; // settings
@@ -314,6 +427,7 @@
     updateControls();
     announce();
     markThumbs();
+    fillPrintArea();
     const keep = new Set();
     for (let v = state.view - 2; v <= state.view + 2; v++) {
       if (v >= 0 && v < views()) visiblePages(v).forEach((n) => keep.add(n));
@@ -457,7 +571,7 @@
     f.target = target;
     if (f.raf) cancelAnimationFrame(f.raf);
     const start = f.progress;
-    const time = reducedMotion ? 0 : Math.max(duration * Math.abs(target - start), 90);
+    const time = reducedMotion() ? 0 : Math.max(duration * Math.abs(target - start), 90);
     const t0 = performance.now();
     const step = (now) => {
       const t = time ? Math.min(1, (now - t0) / time) : 1;
@@ -513,6 +627,13 @@
     const zout = button('zoom-out');
     if (zin) zin.disabled = z.s >= MAX_ZOOM;
     if (zout) zout.disabled = z.s <= 1;
+    sharpenPages();
+  }
+
+  function sharpenPages() {
+    if (!images) return;
+    const shown = new Set(visiblePages());
+    for (const page of images.sheets.keys()) images.sharpen(page, state.zoom.s > 1 && shown.has(page));
   }
 
   // Keeps the zoomed book over the stage: centred on an axis where it fits,
@@ -700,6 +821,10 @@
     if (!S || e.altKey || e.ctrlKey || e.metaKey) return;
     if (e.target.closest && e.target.closest('input, textarea, select')) return;
     const onButton = e.target.closest && e.target.closest('button');
+    if (stripKey(e)) {
+      e.preventDefault();
+      return;
+    }
     let handled = true;
     switch (e.key) {
       case 'ArrowRight':
@@ -843,68 +968,96 @@
 
   // ---- thumbnails ------------------------------------------------------------
 
+  // The strip is one tab stop (a roving tabindex: only its active thumbnail
+  // takes part in the tab order); the arrow keys move along it.
   let thumbObserver = null;
+  let activeThumb = null;
+
+  function thumbButton(n, width) {
+    const b = document.createElement('button');
+    b.type = 'button';
+    b.className = 'thumb';
+    b.tabIndex = -1;
+    b.dataset.page = String(n);
+    b.title = 'Page ' + n;
+    b.setAttribute('aria-label', 'Page ' + n);
+    const pic = document.createElement('span');
+    pic.className = 'pic';
+    pic.style.width = width + 'px';
+    const label = document.createElement('span');
+    label.setAttribute('aria-hidden', 'true');
+    label.textContent = String(n);
+    b.append(pic, label);
+    return b;
+  }
+
+  // The page's thumbnail, or the page image itself when the book has none or
+  // this one cannot be loaded.
+  function thumbPicture(n) {
+    const thumb = images.urls.thumb(n);
+    const img = pictureOf(thumb || images.urls.page(n));
+    img.decoding = 'async';
+    if (thumb) img.addEventListener('error', () => (img.src = images.urls.page(n)), { once: true });
+    return img;
+  }
 
   function buildThumbs() {
     if (thumbs.childElementCount) return;
     const h = parseFloat(getComputedStyle(document.documentElement).getPropertyValue('--thumb-h')) || 88;
     const w = Math.round((h * S.pageWidth) / S.pageHeight);
     const fragment = document.createDocumentFragment();
-    for (let n = 1; n <= S.pageCount; n++) {
-      const b = document.createElement('button');
-      b.type = 'button';
-      b.className = 'thumb';
-      b.dataset.page = String(n);
-      b.title = 'Page ' + n;
-      const pic = document.createElement('span');
-      pic.className = 'pic';
-      pic.style.width = w + 'px';
-      const label = document.createElement('span');
-      label.textContent = String(n);
-      b.append(pic, label);
-      fragment.append(b);
-    }
+    for (let n = 1; n <= S.pageCount; n++) fragment.append(thumbButton(n, w));
     thumbs.append(fragment);
-    // A picture is loaded only while its thumbnail is near the visible part
-    // of the strip, and dropped again when it scrolls away.
+    // A picture is loaded only while its thumbnail is in or next to the
+    // visible part of the strip, and dropped again when it scrolls away.
     thumbObserver = new IntersectionObserver(
       (entries) => {
         for (const entry of entries) {
           const pic = entry.target.querySelector('.pic');
-          if (entry.isIntersecting && !pic.firstChild) {
-            const img = document.createElement('img');
-            img.decoding = 'async';
-            img.draggable = false;
-            img.alt = '';
-            img.src = images.urlOf(Number(entry.target.dataset.page));
-            pic.append(img);
-          } else if (!entry.isIntersecting && pic.firstChild) {
-            pic.replaceChildren();
-          }
+          if (entry.isIntersecting && !pic.firstChild) pic.append(thumbPicture(Number(entry.target.dataset.page)));
+          else if (!entry.isIntersecting && pic.firstChild) pic.replaceChildren();
         }
       },
-      { root: thumbs, rootMargin: '0px 600px' }
+      { root: thumbs, rootMargin: '0px 160px' }
     );
     for (const b of thumbs.children) thumbObserver.observe(b);
   }
 
+  function setActiveThumb(b, focus) {
+    if (activeThumb && activeThumb !== b) activeThumb.tabIndex = -1;
+    activeThumb = b;
+    b.tabIndex = 0;
+    if (focus) {
+      b.focus({ preventScroll: true });
+      b.scrollIntoView({ block: 'nearest', inline: 'nearest', behavior: 'instant' });
+    }
+  }
+
+  // Marks the pages on show and jumps (never glides: that would load every
+  // thumbnail on the way) to them.
   function markThumbs() {
     if (thumbs.hidden || !thumbs.childElementCount) return;
-    const shown = new Set(visiblePages());
+    for (const b of thumbs.querySelectorAll('.thumb.current')) {
+      b.classList.remove('current');
+      b.removeAttribute('aria-current');
+    }
     let first = null;
-    for (const b of thumbs.querySelectorAll('.thumb.current')) b.classList.remove('current');
-    for (const n of shown) {
+    for (const n of visiblePages()) {
       const b = thumbs.children[n - 1];
       if (b) {
         b.classList.add('current');
+        b.setAttribute('aria-current', 'page');
         first = first || b;
       }
     }
-    if (first) first.scrollIntoView({ block: 'nearest', inline: 'center', behavior: 'auto' });
+    if (!first) return;
+    setActiveThumb(thumbs.children[state.page - 1] || first, false);
+    first.scrollIntoView({ block: 'nearest', inline: 'center', behavior: 'instant' });
   }
 
   function toggleThumbs(show) {
     if (show === undefined) show = thumbs.hidden;
+    if (!show && thumbs.contains(document.activeElement)) button('thumbnails').focus();
     if (show) buildThumbs();
     thumbs.hidden = !show;
     button('thumbnails').setAttribute('aria-pressed', String(show));
@@ -914,6 +1067,35 @@
   function onThumbClick(e) {
     const b = e.target.closest('.thumb');
     if (b) goToPage(Number(b.dataset.page), true);
+  }
+
+  // Arrow keys, Home and End move along the open strip, from the focused
+  // thumbnail or else from the current page's; Enter opens the page. True
+  // when the key was the strip's.
+  function stripKey(e) {
+    if (thumbs.hidden || !thumbs.childElementCount) return false;
+    const count = thumbs.childElementCount;
+    const from = thumbs.contains(e.target) && e.target.closest('.thumb') ? e.target.closest('.thumb') : activeThumb;
+    const at = from ? Number(from.dataset.page) : state.page;
+    const onward = rtl() ? -1 : 1;
+    const to = {
+      ArrowRight: at + onward,
+      ArrowLeft: at - onward,
+      Home: 1,
+      End: count,
+    }[e.key];
+    if (to === undefined) return false;
+    setActiveThumb(thumbs.children[clamp(to, 1, count) - 1], true);
+    return true;
+  }
+
+  // A wheel turned over the strip scrolls it sideways by as much as it was
+  // turned.
+  function onThumbWheel(e) {
+    if (Math.abs(e.deltaY) <= Math.abs(e.deltaX)) return;
+    e.preventDefault();
+    const unit = e.deltaMode === 1 ? 16 : e.deltaMode === 2 ? thumbs.clientWidth : 1;
+    thumbs.scrollBy({ left: unit * e.deltaY * (rtl() ? -1 : 1), behavior: 'instant' });
   }
 
   // ---- auto-flip, music, full screen, print ----------------------------------
@@ -973,16 +1155,27 @@
     else document.documentElement.requestFullscreen().catch(() => {});
   }
 
-  function printPages() {
+  // The print area always holds the pages on show, so printing in any way
+  // (the print button, the browser's menu, a print to PDF that tells the page
+  // nothing) prints them; the print style sheet shows it alone.
+  function fillPrintArea() {
     const area = $('#print-area');
-    const pics = visiblePages().map((n) => {
-      const img = document.createElement('img');
-      img.src = images.urlOf(n);
-      img.alt = 'Page ' + n;
-      return img;
-    });
-    area.replaceChildren(...pics);
-    Promise.all(pics.map((img) => (img.decode ? img.decode().catch(() => {}) : null))).then(() => window.print());
+    const pages = visiblePages();
+    if (area.dataset.pages === pages.join(',')) return;
+    area.dataset.pages = pages.join(',');
+    area.replaceChildren(
+      ...pages.map((n) => {
+        const img = pictureOf(images.urls.page(n));
+        img.alt = 'Page ' + n;
+        return img;
+      })
+    );
+  }
+
+  function printPages() {
+    fillPrintArea();
+    const pics = [...$('#print-area').querySelectorAll('img')];
+    Promise.all(pics.map((img) => img.decode().catch(() => {}))).then(() => window.print());
   }
 
   // ---- start -----------------------------------------------------------------
@@ -1013,17 +1206,7 @@
     pageInput.addEventListener('focus', () => pageInput.select());
     pageInput.addEventListener('blur', updateControls);
     thumbs.addEventListener('click', onThumbClick);
-    // A mouse wheel scrolls the strip sideways.
-    thumbs.addEventListener(
-      'wheel',
-      (e) => {
-        if (Math.abs(e.deltaY) > Math.abs(e.deltaX)) {
-          e.preventDefault();
-          thumbs.scrollLeft += (e.deltaMode === 1 ? 16 : 1) * e.deltaY * (S.rightToLeft ? -1 : 1);
-        }
-      },
-      { passive: false }
-    );
+    thumbs.addEventListener('wheel', onThumbWheel, { passive: false });
 
     button('thumbnails').hidden = !S.thumbnails;
     button('autoflip').hidden = S.autoFlipSpeed <= 0;
@@ -1044,7 +1227,7 @@
     document.addEventListener('keydown', onKey);
     document.addEventListener('pointerdown', onFirstInteraction, true);
     document.addEventListener('keydown', onFirstInteraction, true);
-    window.addEventListener('afterprint', () => $('#print-area').replaceChildren());
+    window.addEventListener('beforeprint', fillPrintArea);
     new ResizeObserver(() => layout()).observe(stage);
   }
 
@@ -1074,6 +1257,15 @@
     }
   }
 
+  function pageUrls(settings) {
+    const { pageDir, fileExt, thumbDir, largeDir, largePages } = settings;
+    return {
+      page: (n) => pageDir + '/' + n + '.' + fileExt,
+      thumb: (n) => (thumbDir ? thumbDir + '/' + n + '.jpg' : null),
+      large: (n) => (largePages.has(n) ? largeDir + '/' + n + '.' + fileExt : null),
+    };
+  }
+
   async function start() {
     const loaded = await loadSettings();
     if (loaded.error) {
@@ -1088,9 +1280,7 @@
       showMessage('This book has no pages.');
       return;
     }
-    const dir = S.pageDir;
-    const ext = S.fileExt;
-    images = new PageImages((n) => dir + '/' + n + '.' + ext);
+    images = new PageImages(pageUrls(S));
     const asked = pageFromUrl();
     state.page = clamp(asked !== null ? asked : rememberedPage() || 1, 1, S.pageCount);
     wireControls();

@@ -3,6 +3,7 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <QTemporaryDir>
 
@@ -250,4 +251,130 @@ TEST_F(WriteBrowserViewerTest, RefusesAnOversizedSettingsFile)
     EXPECT_FALSE(WriteBrowserViewer(Folder().string(), &error));
     EXPECT_NE(error.find("setting.xml"), std::string::npos);
     EXPECT_FALSE(fs::exists(Folder() / "setting.js"));
+}
+
+TEST(MakeSettingsScript, NamesTheImageFoldersFound)
+{
+    const BookImageFolders none;
+    const std::string plain = MakeSettingsScript("<Tovak/>", "#cccccc", none);
+    EXPECT_EQ(plain.find("thumbnailFolder"), std::string::npos);
+    EXPECT_EQ(plain.find("largeFolder"), std::string::npos);
+    EXPECT_EQ(plain.find("largePages"), std::string::npos);
+
+    const BookImageFolders folders{"Images/thumbs", "Images/2x", {1, 3, 12}};
+    const std::string script = MakeSettingsScript("<Tovak/>", "#cccccc", folders);
+    EXPECT_NE(script.find("  thumbnailFolder: \"Images/thumbs\",\n"), std::string::npos) << script;
+    EXPECT_NE(script.find("  largeFolder: \"Images/2x\",\n  largePages: [1,3,12]\n};\n"), std::string::npos) << script;
+}
+
+TEST(SettingsValue, ReadsOnePlainElement)
+{
+    const std::string xml = "<Tovak information=\"\">\n\t<pagecount> 12 </pagecount>\n\t<pagedir>Images</pagedir>\n"
+                            "\t<logo>a &amp; b</logo>\n\t<fileext></fileext>\n</Tovak>";
+    EXPECT_EQ(SettingsValue(xml, "pagecount"), "12");
+    EXPECT_EQ(SettingsValue(xml, "pagedir"), "Images");
+    EXPECT_EQ(SettingsValue(xml, "logo"), "");
+    EXPECT_EQ(SettingsValue(xml, "fileext"), "");
+    EXPECT_EQ(SettingsValue(xml, "absent"), "");
+    EXPECT_EQ(SettingsValue("<pagedir>Images", "pagedir"), "");
+}
+
+class BookImageFoldersTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
+    fs::path Folder() const { return fs::path(dir.path().toStdString()); }
+    static std::string Settings(const std::string &pageDir = "Images", const std::string &ext = "jpg", int pages = 12)
+    {
+        return "<?xml version=\"1.0\"?>\n<Tovak information=\"\">\n\t<pagecount>" + std::to_string(pages) +
+               "</pagecount>\n\t<pagedir>" + pageDir + "</pagedir>\n\t<fileext>" + ext + "</fileext>\n</Tovak>\n";
+    }
+    void Touch(const fs::path &path)
+    {
+        fs::create_directories(path.parent_path());
+        WriteFile(path, "x");
+    }
+    QTemporaryDir dir;
+};
+
+TEST_F(BookImageFoldersTest, AbsentFoldersLeaveTheFieldsOut)
+{
+    fs::create_directories(Folder() / "Images");
+    const BookImageFolders found = FindBookImageFolders(Folder().string(), Settings());
+    EXPECT_EQ(found.thumbnailFolder, "");
+    EXPECT_EQ(found.largeFolder, "");
+    EXPECT_TRUE(found.largePages.empty());
+
+    // A folder of larger pages without one page in it is no folder for the viewer.
+    fs::create_directories(Folder() / "Images" / "2x");
+    Touch(Folder() / "Images" / "2x" / "notes.txt");
+    EXPECT_EQ(FindBookImageFolders(Folder().string(), Settings()).largeFolder, "");
+}
+
+TEST_F(BookImageFoldersTest, ListsOnlyRegularFilesNamedAsPagesOfTheBook)
+{
+    const fs::path large = Folder() / "Images" / "2x";
+    for (const char *name : {"1.jpg", "3.jpg", "12.jpg", "02.jpg", "2.png", "x.jpg", "13.jpg", "0.jpg", "-4.jpg",
+                             "1e1.jpg", "6.jpg.part", "7.JPG", "8.jpgx", ".jpg", "99999999999999999999.jpg"})
+        Touch(large / name);
+    fs::create_directories(large / "4.jpg");
+    fs::create_symlink(large / "1.jpg", large / "5.jpg");
+    Touch(Folder() / "Images" / "thumbs" / "1.jpg");
+
+    const BookImageFolders found = FindBookImageFolders(Folder().string(), Settings());
+    EXPECT_EQ(found.thumbnailFolder, "Images/thumbs");
+    EXPECT_EQ(found.largeFolder, "Images/2x");
+    EXPECT_EQ(found.largePages, (std::vector<int>{1, 3, 12}));
+
+    // The extension is the book's own.
+    Touch(large / "9.png");
+    EXPECT_EQ(FindBookImageFolders(Folder().string(), Settings("Images", "png")).largePages, (std::vector<int>{2, 9}));
+    // An extension a publish never writes is not looked for.
+    EXPECT_EQ(FindBookImageFolders(Folder().string(), Settings("Images", "txt")).largePages,
+              (std::vector<int>{1, 3, 12}));
+}
+
+TEST_F(BookImageFoldersTest, IgnoresLinkedFolders)
+{
+    const fs::path elsewhere = Folder() / "elsewhere";
+    Touch(elsewhere / "1.jpg");
+    fs::create_directories(Folder() / "Images");
+    fs::create_directory_symlink(elsewhere, Folder() / "Images" / "thumbs");
+    fs::create_directory_symlink(elsewhere, Folder() / "Images" / "2x");
+    BookImageFolders found = FindBookImageFolders(Folder().string(), Settings());
+    EXPECT_EQ(found.thumbnailFolder, "");
+    EXPECT_EQ(found.largeFolder, "");
+
+    // Nor is a linked page folder followed.
+    Touch(elsewhere / "thumbs" / "1.jpg");
+    fs::create_directory_symlink(elsewhere, Folder() / "Pages");
+    EXPECT_EQ(FindBookImageFolders(Folder().string(), Settings("Pages")).thumbnailFolder, "");
+}
+
+TEST_F(BookImageFoldersTest, FollowsThePageFolderOfTheSettings)
+{
+    Touch(Folder() / "Pages" / "thumbs" / "1.jpg");
+    Touch(Folder() / "Pages" / "2x" / "2.jpg");
+    Touch(Folder() / "Images" / "thumbs" / "1.jpg");
+    const BookImageFolders found = FindBookImageFolders(Folder().string(), Settings("Pages"));
+    EXPECT_EQ(found.thumbnailFolder, "Pages/thumbs");
+    EXPECT_EQ(found.largeFolder, "Pages/2x");
+    EXPECT_EQ(found.largePages, std::vector<int>{2});
+    // A page folder that is not one plain name is read as the default.
+    for (const char *pageDir : {"../Pages", "..", "", "a/b"}) {
+        SCOPED_TRACE(pageDir);
+        EXPECT_EQ(FindBookImageFolders(Folder().string(), Settings(pageDir)).thumbnailFolder, "Images/thumbs");
+    }
+    // Without a page count no page is larger.
+    EXPECT_TRUE(FindBookImageFolders(Folder().string(), Settings("Pages", "jpg", 0)).largePages.empty());
+}
+
+TEST_F(BookImageFoldersTest, WriteBrowserViewerPutsThemIntoTheSettingsScript)
+{
+    WriteFile(Folder() / "setting.xml", Settings());
+    Touch(Folder() / "Images" / "thumbs" / "1.jpg");
+    Touch(Folder() / "Images" / "2x" / "7.jpg");
+    std::string error;
+    ASSERT_TRUE(WriteBrowserViewer(Folder().string(), &error)) << error;
+    EXPECT_EQ(ReadFile(Folder() / "setting.js"),
+              MakeSettingsScript(Settings(), "#cccccc", {"Images/thumbs", "Images/2x", {7}}));
 }

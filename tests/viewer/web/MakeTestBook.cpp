@@ -12,9 +12,14 @@
 //   --colour #rrggbb   page background in index.html (#cccccc)
 //   --wav NAME         also write a short sound file NAME into the folder
 //   --skip N           leave page N's image out
+//   --thumbs           also write Images/thumbs/<n>.jpg, 200 pixels on the
+//                      long side, as a publish does
+//   --large PAGES      also write Images/2x/<n>.jpg at twice the size for
+//                      PAGES ("all" or numbers separated by commas)
 //   --no-viewer        do not write the browser viewer
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -127,7 +132,8 @@ int main(int argc, char **argv)
     const QString folder = QDir(args[1]).absolutePath() + '/';
     int pages = 12, width = 600, height = 450, skip = 0;
     QString colour = "#cccccc", wav;
-    bool viewer = true;
+    bool viewer = true, thumbs = false, allLarge = false;
+    std::set<int> large;
     std::vector<std::pair<QString, QString>> overrides;
     for (int i = 2; i < args.size(); ++i) {
         const QString &a = args[i];
@@ -139,6 +145,14 @@ int main(int argc, char **argv)
         else if (a == "--wav") wav = next, ++i;
         else if (a == "--skip") skip = next.toInt(), ++i;
         else if (a == "--no-viewer") viewer = false;
+        else if (a == "--thumbs") thumbs = true;
+        else if (a == "--large") {
+            for (const QString &n : next.split(',', Qt::SkipEmptyParts)) {
+                if (n == "all") allLarge = true;
+                else large.insert(n.toInt());
+            }
+            ++i;
+        }
         else return Fail("unknown option " + a);
     }
     if (pages < 0 || width <= 0 || height <= 0)
@@ -146,9 +160,23 @@ int main(int argc, char **argv)
 
     if (!QDir().mkpath(folder + "Images"))
         return Fail("cannot make " + folder + "Images");
+    if (thumbs && !QDir().mkpath(folder + "Images/thumbs"))
+        return Fail("cannot make " + folder + "Images/thumbs");
+    if ((allLarge || !large.empty()) && !QDir().mkpath(folder + "Images/2x"))
+        return Fail("cannot make " + folder + "Images/2x");
     for (int n = 1; n <= pages; ++n) {
-        if (n != skip && !PageImage(n, width, height).save(folder + QStringLiteral("Images/%1.jpg").arg(n), "JPEG", 85))
+        if (n == skip)
+            continue;
+        const QImage page = PageImage(n, width, height);
+        if (!page.save(folder + QStringLiteral("Images/%1.jpg").arg(n), "JPEG", 85))
             return Fail(QStringLiteral("cannot write page %1").arg(n));
+        const QImage thumb = page.scaled(200, 200, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        if (thumbs && !thumb.save(folder + QStringLiteral("Images/thumbs/%1.jpg").arg(n), "JPEG", 80))
+            return Fail(QStringLiteral("cannot write the thumbnail of page %1").arg(n));
+        // Drawn anew at twice the size, as a publish renders it from the photos.
+        if ((allLarge || large.count(n)) &&
+            !PageImage(n, 2 * width, 2 * height).save(folder + QStringLiteral("Images/2x/%1.jpg").arg(n), "JPEG", 85))
+            return Fail(QStringLiteral("cannot write the larger page %1").arg(n));
     }
 
     std::vector<Setting> settings = DefaultSettings(pages, width, height);

@@ -8,9 +8,70 @@ const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
 const path = require('node:path');
 const { after, before, describe, it } = require('node:test');
-const { launch, makeBook, openBook, shownPages, tempFolder } = require('./harness.cjs');
+const { launch, makeBook, openBook, serveFolder, shownPages, tempFolder } = require('./harness.cjs');
 
 const ARTEFACTS = process.env.PAGORA_ARTEFACTS || tempFolder('pagora-artefacts-');
+// Pages and images drawn in a PDF that chromium printed (its objects are
+// written as plain text, only the streams are packed).
+function pdfContents(bytes) {
+  const text = bytes.toString('latin1');
+  return {
+    pages: (text.match(/\/Type\s*\/Page(?![a-zA-Z])/g) || []).length,
+    images: (text.match(/\/Subtype\s*\/Image/g) || []).length,
+  };
+}
+
+// The share of nearly white pixels in a screenshot of the element, counted
+// by the page itself on a canvas.
+async function whiteShare(page, selector) {
+  const png = await page.locator(selector).screenshot();
+  return page.evaluate(async (data) => {
+    const img = new Image();
+    img.src = 'data:image/png;base64,' + data;
+    await img.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = img.naturalWidth;
+    canvas.height = img.naturalHeight;
+    const g = canvas.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const px = g.getImageData(0, 0, canvas.width, canvas.height).data;
+    let white = 0;
+    for (let i = 0; i < px.length; i += 4) if (px[i] >= 250 && px[i + 1] >= 250 && px[i + 2] >= 250) white++;
+    return white / (px.length / 4);
+  }, png.toString('base64'));
+}
+
+// Holds every response whose address matches pattern until release() is
+// called (the page must have been opened over http: file:// is not routed).
+async function hold(page, pattern) {
+  let release;
+  const released = new Promise((resolve) => (release = resolve));
+  await page.route(pattern, async (route) => {
+    await released;
+    await route.continue();
+  });
+  return release;
+}
+
+// Resolves once the thumbnail strip has kept still for ten frames.
+async function stripAtRest(page) {
+  await page.evaluate(
+    () =>
+      new Promise((resolve) => {
+        const strip = document.querySelector('#thumbs');
+        let last = NaN;
+        let still = 0;
+        const frame = () => {
+          still = strip.scrollLeft === last ? still + 1 : 0;
+          last = strip.scrollLeft;
+          if (still >= 10) resolve();
+          else requestAnimationFrame(frame);
+        };
+        requestAnimationFrame(frame);
+      })
+  );
+}
+
 const HOSTILE_LOGO = '"</script><img src=x onerror="window.__hacked=1">\' \\ \u2028 & done';
 
 describe('browser viewer', () => {
@@ -38,6 +99,10 @@ describe('browser viewer', () => {
     make('autoflip', { pages: 6, settings: { autoflipspeed: '1' } });
     make('big', { pages: 300, size: '160x120' });
     make('gaps', { pages: 6, skip: 3 });
+    make('bigthumbs', { pages: 300, size: '160x120', thumbs: true });
+    make('thumbed', { pages: 60, thumbs: true });
+    make('sharp', { pages: 12, large: [5, 8] });
+    make('served', { pages: 12, colour: '#2a3440' });
     browser = await launch();
   });
 
@@ -376,5 +441,291 @@ describe('browser viewer', () => {
     assert.match(await bare.page.textContent('#message'), /settings \(setting\.js\) are missing/);
     assert.deepEqual(bare.pageErrors, []);
     await bare.page.close();
+  });
+  it('prints the pages on show from the browser menu and to PDF, not only from the print button', async () => {
+    const { page } = await openBook(browser.context, books.basic, '?page=5');
+    const printed = async () => {
+      await page.waitForFunction(() => [...document.querySelectorAll('#print-area img')].every((i) => i.complete));
+      return pdfContents(await page.pdf({ format: 'A4', landscape: true }));
+    };
+    // page.pdf() prints as chromium's --print-to-pdf does, without a word to the page.
+    assert.deepEqual(await printed(), { pages: 2, images: 2 });
+    await page.keyboard.press('Home');
+    assert.deepEqual(await shownPages(page), [1]);
+    assert.deepEqual(await printed(), { pages: 1, images: 1 });
+    // A second print still has the pages: nothing is taken away after printing.
+    await page.evaluate(() => window.dispatchEvent(new Event('afterprint')));
+    assert.deepEqual(await printed(), { pages: 1, images: 1 });
+    await page.close();
+  });
+
+  it('opens the thumbnail strip at the page with only the thumbnails near it loaded', async () => {
+    fs.rmSync(path.join(books.bigthumbs, 'Images', 'thumbs', '144.jpg'));
+    const book = await openBook(browser.context, books.bigthumbs, '?page=150');
+    const { page } = book;
+    assert.deepEqual(await shownPages(page), [150, 151]);
+    const before = book.requests.length;
+    await page.click('[data-action="thumbnails"]');
+    await page.waitForSelector('.thumb[data-page="150"] img');
+    await stripAtRest(page);
+    await page.waitForFunction(() => [...document.querySelectorAll('.thumb img')].every((i) => i.complete));
+    const asked = book.requests.slice(before);
+    const thumbsAsked = asked.filter((u) => /\/Images\/thumbs\/\d+\.jpg$/.test(u));
+    const pagesAsked = asked.filter((u) => /\/Images\/\d+\.jpg$/.test(u));
+    assert.ok(thumbsAsked.length > 0 && thumbsAsked.length <= 24, thumbsAsked.length + ' thumbnails loaded');
+    assert.match(await page.$eval('.thumb[data-page="150"] img', (i) => i.currentSrc), /\/Images\/thumbs\/150\.jpg$/);
+    // The one thumbnail that is missing is stood in for by its page.
+    assert.deepEqual(pagesAsked.map((u) => u.replace(/^.*\//, '')), ['144.jpg']);
+    assert.match(await page.$eval('.thumb[data-page="144"] img', (i) => i.currentSrc), /\/Images\/144\.jpg$/);
+
+    // A few quick turns of the wheel move the strip by as much as they turned.
+    const box = await page.locator('#thumbs').boundingBox();
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    const start = await page.$eval('#thumbs', (t) => t.scrollLeft);
+    for (let i = 0; i < 5; i++) await page.mouse.wheel(0, 100);
+    await stripAtRest(page);
+    const moved = (await page.$eval('#thumbs', (t) => t.scrollLeft)) - start;
+    assert.ok(Math.abs(moved - 500) <= 50, 'the strip moved by ' + moved);
+    await page.close();
+  });
+
+  it('shows a stand-in and a loading sign, never a blank sheet, until a page is decoded', async () => {
+    const server = await serveFolder(books.thumbed);
+    try {
+      let releasePage;
+      const book = await openBook(browser.context, books.thumbed, '?page=1', {
+        url: server.url,
+        before: async (page) => (releasePage = await hold(page, /\/Images\/41\.jpg$/)),
+      });
+      const { page } = book;
+      await page.fill('#page-input', '41');
+      await page.press('#page-input', 'Enter');
+      assert.deepEqual(await shownPages(page), [40, 41]);
+      const sheet = '[data-page="41"] .sheet';
+      await page.waitForFunction((s) => {
+        const standIn = document.querySelector(s + ' .stand-in');
+        return standIn && standIn.complete && standIn.naturalWidth > 0;
+      }, sheet);
+      assert.equal(await page.isVisible(sheet + ' .loading-sign'), true);
+      assert.equal(await page.isVisible(sheet + ' img.page'), false);
+      assert.ok((await whiteShare(page, '[data-page="41"]')) < 0.3, 'page 41 shows as a blank sheet');
+      await page.waitForFunction((s) => getComputedStyle(document.querySelector(s)).opacity === '1', sheet + ' .loading-sign');
+      await page.screenshot({ path: path.join(ARTEFACTS, 'loading.png') });
+
+      releasePage();
+      await page.waitForSelector(sheet + '.ready img.page', { state: 'visible' });
+      assert.equal(await page.locator(sheet + ' .stand-in, ' + sheet + ' .loading-sign').count(), 0);
+      assert.deepEqual(book.pageErrors, []);
+      await page.close();
+
+      // A book without thumbnails shows the sign alone, and is ready only
+      // once its first pages are decoded.
+      let releaseFirst;
+      const bare = await openBook(browser.context, books.thumbed, '?page=1', {
+        url: server.url,
+        waitReady: false,
+        before: async (p) => {
+          await p.route(/\/Images\/thumbs\//, (route) => route.abort());
+          releaseFirst = await hold(p, /\/Images\/1\.jpg$/);
+        },
+      });
+      await bare.page.waitForSelector('[data-page="1"] .sheet.loading .loading-sign', { state: 'visible' });
+      assert.equal(await bare.page.getAttribute('html', 'data-ready'), null);
+      assert.ok((await whiteShare(bare.page, '[data-page="1"]')) < 0.3, 'page 1 shows as a blank sheet');
+      await bare.page.waitForFunction(() => getComputedStyle(document.querySelector('.loading-sign')).opacity === '1');
+      await bare.page.screenshot({ path: path.join(ARTEFACTS, 'loading-without-thumbnails.png') });
+      releaseFirst();
+      await bare.page.waitForSelector('html[data-ready="true"]');
+      assert.equal(await bare.page.isVisible('[data-page="1"] .sheet.ready img.page'), true);
+      await bare.page.close();
+    } finally {
+      await server.close();
+    }
+  });
+
+  it('moves along the open strip with the keyboard, one tab stop for the whole strip', async () => {
+    const { page } = await openBook(browser.context, books.big, '?page=150');
+    await page.click('[data-action="thumbnails"]');
+    const focused = () => page.evaluate(() => document.activeElement.dataset.page || document.activeElement.dataset.action || document.activeElement.id);
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await focused(), '151');
+    await page.keyboard.press('ArrowRight');
+    assert.equal(await focused(), '152');
+    await page.keyboard.press('ArrowLeft');
+    await page.keyboard.press('ArrowRight');
+    // The book stays where it was while the strip is open...
+    assert.deepEqual(await shownPages(page), [150, 151]);
+    // ...until Enter opens the page.
+    await page.keyboard.press('Enter');
+    assert.deepEqual(await shownPages(page), [152, 153]);
+    assert.deepEqual(await page.$$eval('.thumb[aria-current="page"]', (t) => t.map((b) => b.dataset.page)), ['152', '153']);
+    assert.deepEqual(await page.$$eval('#thumbs [tabindex="0"]', (t) => t.map((b) => b.dataset.page)), ['152']);
+
+    // From the side arrow, Tab crosses the strip in one step to the control bar.
+    await page.focus('.side-turn[data-turn="forward"]');
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), '152');
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.querySelector('#controlbar').contains(document.activeElement)), true);
+
+    // Escape closes the strip; then the arrows turn the book again.
+    await page.focus('.thumb[data-page="152"]');
+    await page.keyboard.press('Escape');
+    assert.equal(await page.isVisible('#thumbs'), false);
+    assert.equal(await focused(), 'thumbnails');
+    await page.keyboard.press('ArrowRight');
+    assert.deepEqual(await shownPages(page), [154, 155]);
+    await page.close();
+
+    // A right-to-left strip runs from the right: the left arrow goes on.
+    const rtl = (await openBook(browser.context, books.rtl, '?page=2')).page;
+    await rtl.click('[data-action="thumbnails"]');
+    await rtl.keyboard.press('ArrowLeft');
+    assert.equal(await rtl.evaluate(() => document.activeElement.dataset.page), '3');
+    await rtl.keyboard.press('ArrowRight');
+    await rtl.keyboard.press('ArrowRight');
+    assert.equal(await rtl.evaluate(() => document.activeElement.dataset.page), '1');
+    await rtl.close();
+  });
+
+  it('names the book, the strip and every button apart for screen readers', async () => {
+    const { page } = await openBook(browser.context, books.basic, '?page=5');
+    await page.click('[data-action="thumbnails"]');
+    const named = await page.evaluate(() => {
+      const of = (s) => document.querySelector(s);
+      const label = (e) => e.getAttribute('aria-label');
+      return {
+        book: [of('#book').getAttribute('role'), label(of('#book'))],
+        strip: [of('#thumbs').getAttribute('role'), label(of('#thumbs'))],
+        buttons: [...document.querySelectorAll('.side-turn, #controlbar button')].map(label),
+        thumb: label(of('.thumb[data-page="3"]')),
+      };
+    });
+    assert.deepEqual(named.book, ['region', 'Book']);
+    assert.deepEqual(named.strip, ['toolbar', 'All pages']);
+    assert.equal(named.thumb, 'Page 3');
+    assert.ok(named.buttons.every(Boolean));
+    assert.equal(new Set(named.buttons).size, named.buttons.length, named.buttons.join(', '));
+    await page.close();
+  });
+
+  it('follows the reduced-motion setting as it changes', async () => {
+    const { page } = await openBook(browser.context, books.basic, '?page=5');
+    // Whether a turn is still under way two frames after the key.
+    const turning = () =>
+      page.evaluate(async () => {
+        document.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
+        for (let i = 0; i < 2; i++) await new Promise((r) => requestAnimationFrame(r));
+        return !!document.querySelector('#book').dataset.busy;
+      });
+    assert.equal(await turning(), true);
+    await shownPages(page);
+    await page.emulateMedia({ reducedMotion: 'reduce' });
+    assert.equal(await turning(), false);
+    await page.emulateMedia({ reducedMotion: 'no-preference' });
+    assert.equal(await turning(), true);
+    assert.deepEqual(await shownPages(page), [10, 11]);
+    await page.close();
+  });
+
+  it('draws a zoomed page from its larger image, and only pages that have one', async () => {
+    const large = (book) => book.requests.filter((u) => /\/Images\/2x\//.test(u)).map((u) => u.replace(/^.*\//, ''));
+    const book = await openBook(browser.context, books.sharp, '?page=5');
+    const { page } = book;
+    assert.deepEqual(large(book), []);
+    await page.click('[data-action="zoom-in"]');
+    const sharp = '[data-page="5"] img.sharp.shown';
+    await page.waitForSelector(sharp);
+    assert.equal(await page.$eval(sharp, (i) => i.naturalWidth), 1200);
+    assert.equal(await page.locator('[data-page="4"] img.sharp').count(), 0);
+    assert.deepEqual(large(book), ['5.jpg']);
+    await page.click('[data-action="zoom-out"]');
+    assert.equal(await page.locator('img.sharp').count(), 0);
+    await page.close();
+
+    // On a high-density screen the larger image is the page itself.
+    const dense = await launch({ width: 1280, height: 800 }, 2);
+    try {
+      const hd = await openBook(dense.context, books.sharp, '?page=5');
+      const source = (n) => hd.page.$eval(`[data-page="${n}"] img.page`, (i) => i.currentSrc.replace(/^.*\/Images\//, ''));
+      assert.equal(await source(5), '2x/5.jpg');
+      assert.equal(await source(4), '4.jpg');
+      await hd.page.keyboard.press('ArrowRight');
+      assert.deepEqual(await shownPages(hd.page), [6, 7]);
+      await hd.page.keyboard.press('ArrowRight');
+      assert.deepEqual(await shownPages(hd.page), [8, 9]);
+      await hd.page.waitForSelector('[data-page="8"] .sheet.ready');
+      assert.equal(await source(8), '2x/8.jpg');
+      assert.deepEqual(large(hd).sort(), ['5.jpg', '8.jpg']);
+      await hd.page.close();
+
+      // A larger image gone missing leaves the page at its own size.
+      const gone = path.join(root, 'sharp-gone');
+      fs.cpSync(books.sharp, gone, { recursive: true });
+      fs.rmSync(path.join(gone, 'Images', '2x', '5.jpg'));
+      const fallback = await openBook(dense.context, gone, '?page=5');
+      assert.match(await fallback.page.$eval('[data-page="5"] .sheet.ready img.page', (i) => i.currentSrc), /\/Images\/5\.jpg$/);
+      await fallback.page.close();
+    } finally {
+      await dense.close();
+    }
+  });
+
+  it('reads a setting.xml edited after publishing when served over http', async () => {
+    const xmlPath = path.join(books.served, 'setting.xml');
+    const published = fs.readFileSync(xmlPath, 'utf8');
+    fs.writeFileSync(xmlPath, published.replace('<righttoleft>0</righttoleft>', '<righttoleft>1</righttoleft>'));
+    const server = await serveFolder(books.served);
+    try {
+      const readFirst = async (book) => {
+        assert.deepEqual(await shownPages(book.page), [2, 3]);
+        return book.page.getAttribute('[data-place="right"]', 'data-page');
+      };
+      const served = await openBook(browser.context, books.served, '?page=2', { url: server.url });
+      assert.equal(await readFirst(served), '2');
+      // setting.js still gives the background.
+      assert.equal(await served.page.evaluate(() => getComputedStyle(document.body).backgroundColor), 'rgb(42, 52, 64)');
+      await served.page.keyboard.press('ArrowLeft');
+      assert.deepEqual(await shownPages(served.page), [4, 5]);
+      assert.deepEqual(served.pageErrors, []);
+      await served.page.close();
+
+      // From disk setting.js is the way in, and so it is over http when
+      // setting.xml cannot be read.
+      const fromDisk = await openBook(browser.context, books.served, '?page=2');
+      assert.equal(await readFirst(fromDisk), '3');
+      await fromDisk.page.close();
+      fs.writeFileSync(xmlPath, '<Tovak><righttoleft>1</righttoleft>');
+      const broken = await openBook(browser.context, books.served, '?page=2', { url: server.url });
+      assert.equal(await readFirst(broken), '3');
+      await broken.page.close();
+    } finally {
+      await server.close();
+      fs.writeFileSync(xmlPath, published);
+    }
+  });
+  it('keeps to its own folder whatever image folders setting.js names', async () => {
+    const folder = path.join(root, 'hostile-folders');
+    fs.cpSync(books.basic, folder, { recursive: true });
+    for (const [thumbs, large] of [
+      ['../basic/Images', '/etc'],
+      ['Images/../../basic/Images', 'https://example.com/Images'],
+      ['//example.com/Images', '..'],
+    ]) {
+      fs.appendFileSync(
+        path.join(folder, 'setting.js'),
+        `window.pagoraBook.thumbnailFolder = ${JSON.stringify(thumbs)};\n` +
+          `window.pagoraBook.largeFolder = ${JSON.stringify(large)};\n` +
+          'window.pagoraBook.largePages = [4, 5];\n'
+      );
+      const book = await openBook(browser.context, folder, '?page=5');
+      await book.page.click('[data-action="thumbnails"]');
+      await book.page.waitForFunction(() => [...document.querySelectorAll('.thumb img')].every((i) => i.complete));
+      await book.page.click('[data-action="zoom-in"]');
+      assert.deepEqual(book.outside, [], thumbs);
+      const ours = /\/hostile-folders\/(Images\/\d+\.jpg|setting\.js|tune\.wav|book\.(js|css|html\?page=5))$/;
+      assert.deepEqual(book.requests.filter((u) => !ours.test(u)), [], thumbs);
+      await book.page.close();
+    }
   });
 });

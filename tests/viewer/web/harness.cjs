@@ -7,6 +7,7 @@
 
 const { spawnSync } = require('node:child_process');
 const fs = require('node:fs');
+const http = require('node:http');
 const os = require('node:os');
 const path = require('node:path');
 const { pathToFileURL } = require('node:url');
@@ -24,7 +25,8 @@ const FLAGS = [
 ];
 
 // Lays out a book with pagora_make_test_book (PAGORA_MAKE_TEST_BOOK) and
-// returns its folder. options: pages, size "WxH", colour, wav, skip, and
+// returns its folder. options: pages, size "WxH", colour, wav, skip, thumbs
+// (write thumbnails), large ("all" or [page, ...] with a 2x image), and
 // settings {element: value} for setting.xml.
 function makeBook(folder, options = {}) {
   const tool = process.env.PAGORA_MAKE_TEST_BOOK;
@@ -35,6 +37,8 @@ function makeBook(folder, options = {}) {
   if (options.colour) args.push('--colour', options.colour);
   if (options.wav) args.push('--wav', options.wav);
   if (options.skip) args.push('--skip', String(options.skip));
+  if (options.thumbs) args.push('--thumbs');
+  if (options.large) args.push('--large', [].concat(options.large).join(','));
   for (const [name, value] of Object.entries(options.settings || {})) args.push('--set', name + '=' + value);
   const run = spawnSync(tool, args, { encoding: 'utf8', env: { QT_QPA_PLATFORM: 'offscreen', ...process.env } });
   if (run.status !== 0) throw new Error('making the book failed: ' + run.stderr + run.stdout);
@@ -42,14 +46,14 @@ function makeBook(folder, options = {}) {
 }
 
 // A chromium with a fresh profile of its own; close() removes the profile.
-async function launch(viewport = { width: 1280, height: 800 }) {
+async function launch(viewport = { width: 1280, height: 800 }, deviceScaleFactor = 1) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'pagora-chromium-'));
   const context = await chromium.launchPersistentContext(profile, {
     executablePath: CHROMIUM,
     headless: true,
     args: FLAGS,
     viewport,
-    deviceScaleFactor: 1,
+    deviceScaleFactor,
   });
   return {
     context,
@@ -61,13 +65,51 @@ async function launch(viewport = { width: 1280, height: 800 }) {
   };
 }
 
+const CONTENT_TYPES = {
+  '.html': 'text/html; charset=utf-8',
+  '.js': 'text/javascript; charset=utf-8',
+  '.css': 'text/css; charset=utf-8',
+  '.xml': 'application/xml',
+  '.jpg': 'image/jpeg',
+  '.png': 'image/png',
+  '.wav': 'audio/wav',
+};
+
+// Serves folder over http on 127.0.0.1 (a port of the system's choosing) as a
+// web host would; resolves to { url, close() } with url ending in '/'.
+function serveFolder(folder) {
+  const root = path.resolve(folder);
+  const server = http.createServer((request, response) => {
+    const name = decodeURIComponent(new URL(request.url, 'http://host').pathname);
+    const file = path.resolve(root, '.' + name);
+    if (!file.startsWith(root + path.sep) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      response.writeHead(404).end();
+      return;
+    }
+    response.writeHead(200, { 'Content-Type': CONTENT_TYPES[path.extname(file)] || 'application/octet-stream' });
+    response.end(fs.readFileSync(file));
+  });
+  return new Promise((resolve) => {
+    server.listen(0, '127.0.0.1', () => {
+      resolve({
+        url: 'http://127.0.0.1:' + server.address().port + '/',
+        close: () => new Promise((done) => server.close(done)),
+      });
+    });
+  });
+}
+
 // Opens folder/book.html with the query (e.g. "?page=5") in a new tab and
 // waits until the first pages are shown. The returned record lists console
-// errors, script errors and every request outside the folder.
+// errors, script errors and every request outside the folder. options:
+// viewport, waitReady (false: do not wait), url (the folder's address when
+// it is served rather than opened from disk), before(page) (run before the
+// book is opened, e.g. to hold requests).
 async function openBook(context, folder, query = '', options = {}) {
   const page = await context.newPage();
   if (options.viewport) await page.setViewportSize(options.viewport);
-  const inside = pathToFileURL(path.resolve(folder)).href + '/';
+  if (options.before) await options.before(page);
+  const inside = options.url || pathToFileURL(path.resolve(folder)).href + '/';
   const record = { page, consoleErrors: [], pageErrors: [], outside: [], requests: [] };
   page.on('console', (m) => {
     if (m.type() === 'error') record.consoleErrors.push(m.text());
@@ -94,4 +136,4 @@ function tempFolder(prefix) {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
 }
 
-module.exports = { FLAGS, makeBook, launch, openBook, shownPages, tempFolder };
+module.exports = { FLAGS, makeBook, launch, openBook, serveFolder, shownPages, tempFolder };
