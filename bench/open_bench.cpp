@@ -1,13 +1,19 @@
-// Opening a 200-page project whose pages all have their snapshot files:
-// reading the project file, making the 200 pages and their layouts, and
-// taking each page's thumbnail from its snapshot. No photo may be decoded
-// (each page's four panels show 12-megapixel JPEGs); the run stops with an
-// error if one is.
+// Opening projects of 20, 200 and 1,000 pages whose pages all have their
+// snapshot files: reading the project file, making the pages and their
+// layouts, and, for a page list with thumbnails, taking each page's
+// thumbnail from its snapshot; the command line (no page list) only checks
+// that each snapshot is still an image. No photo may be decoded (each
+// page's four panels show 12-megapixel JPEGs); the run stops with an error
+// if one is.
 //
 //   bench/open_bench [--benchmark_filter=...]
 
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
+
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -25,12 +31,13 @@
 
 namespace {
 
-constexpr int kPages = 200;
 constexpr int kPhotos = 16;
 
-// The album on disk: photos, snapshot files and the project file.
+// The album on disk: photos, snapshot files (one file's bytes under every
+// page's name, as hard links, so that a thousand pages take no more disk)
+// and the project file.
 struct Album {
-    Album()
+    explicit Album(int pageCount)
     {
         root = dir.path() + QStringLiteral("/Big/");
         for (const char *sub : {"Photos", "Pages", "Publish"})
@@ -42,15 +49,19 @@ struct Album {
         // The canvas-size rendering the editor left beside each page.
         QImage snapshot(800, 600, QImage::Format_RGB32);
         snapshot.fill(qRgb(30, 40, 50));
+        const QString first = root + QStringLiteral("Pages/first.bmp");
+        snapshot.save(first, "BMP");
         QByteArray xml = "<?xml version=\"1.0\"?>\n<KestrineSolution>\n"
                          "<Project Name=\"Big\" PageWidth=\"1200\" PageHeight=\"900\" PanelMargin=\"6\" "
                          "FrameSize=\"6\" BackgroundColor=\"4281346096\" FrameColor=\"4294967295\" "
                          "PublishLocation=\"$(ProjectDirectory)Publish\\\"/>\n<Pages>\n";
         const char *places[4][4] = {{"0", "0", "1", "1"}, {"0.5", "0", "0.5", "1"},
                                     {"0", "0.5", "1", "0.5"}, {"0.5", "0.5", "0.5", "0.5"}};
-        for (int p = 0; p < kPages; ++p) {
+        for (int p = 0; p < pageCount; ++p) {
             const QByteArray name = QByteArray::number(1000 + p) + ".pag";
-            snapshot.save(root + QStringLiteral("Pages/") + QString::fromLatin1(name), "BMP");
+            const QString page = root + QStringLiteral("Pages/") + QString::fromLatin1(name);
+            if (::link(QFile::encodeName(first).constData(), QFile::encodeName(page).constData()) != 0)
+                snapshot.save(page, "BMP");
             xml += "<Page File=\"$(ProjectDirectory)Pages\\" + name
                    + "\" Activate=\"false\" UseCanvasDirectly=\"true\" PageWidth=\"1200\" PageHeight=\"900\" "
                      "FrameColor=\"4294967295\" FrameSize=\"6\" BackgroundColor=\"4281346096\" "
@@ -78,17 +89,34 @@ struct Album {
     QString root, file;
 };
 
-void BM_OpenProject200Pages(benchmark::State &state)
+// The window's page list: thumbnails of its box.
+class CListOwner final : public CPlainPageOwner {
+public:
+    QSize ThumbnailSize() const override { return QSize(120, 90); }
+};
+
+const Album &AlbumOf(int pages)
 {
-    static Album album;
+    static std::map<int, std::unique_ptr<Album>> albums;
+    std::unique_ptr<Album> &album = albums[pages];
+    if (!album)
+        album = std::make_unique<Album>(pages);
+    return *album;
+}
+
+template <class Owner>
+void OpenProject(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const Album &album = AlbumOf(count);
     const int decodesBefore = CImageCache::Instance().DecodeCount();
     for (auto _ : state) {
-        CPlainPageOwner owner;
+        Owner owner;
         CPageCollection pages(&owner);
         CPlainPhotoList photos;
         CKestrineProject project;
-        if (!project.Open(&pages, album.file, &photos) || pages.Count() != kPages) {
-            state.SkipWithError("the project did not open with its 200 pages");
+        if (!project.Open(&pages, album.file, &photos) || pages.Count() != count) {
+            state.SkipWithError("the project did not open with all its pages");
             return;
         }
         state.PauseTiming();
@@ -99,9 +127,15 @@ void BM_OpenProject200Pages(benchmark::State &state)
         std::fprintf(stderr, "opening decoded %d photos\n", CImageCache::Instance().DecodeCount() - decodesBefore);
         std::exit(1);
     }
-    state.counters["pages"] = kPages;
+    state.counters["pages"] = count;
+    state.counters["per_page_us"] =
+        benchmark::Counter(double(count), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_OpenProject200Pages)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+void BM_OpenForTheCommandLine(benchmark::State &state) { OpenProject<CPlainPageOwner>(state); }
+void BM_OpenWithPageThumbnails(benchmark::State &state) { OpenProject<CListOwner>(state); }
+BENCHMARK(BM_OpenForTheCommandLine)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_OpenWithPageThumbnails)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 } // namespace
 

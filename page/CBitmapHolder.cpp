@@ -60,6 +60,17 @@ bool CBitmapHolder::Attach(const QImage &image)
     return !m_bitmap.isNull();
 }
 
+bool CBitmapHolder::HasImageHeader(const QString &path)
+{
+    if (path.isEmpty())
+        return false;
+    QFile file(path);
+    if (!OpenRegularFile(file, path))
+        return false;
+    QImageReader reader(&file);
+    return reader.canRead() && reader.size().isValid() && !reader.size().isEmpty();
+}
+
 bool CBitmapHolder::LoadFromFile(const QString &path)
 {
     Release();

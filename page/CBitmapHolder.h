@@ -36,6 +36,9 @@ public:
     // without applying any orientation it records. False when it cannot be
     // read.
     bool LoadFromFile(const QString &path);
+    // True when path is a regular file whose header reads as an image Qt
+    // can decode; nothing beyond the header is read.
+    static bool HasImageHeader(const QString &path);
     // Gives the bitmap up.
     void Release();
     // Writes the bitmap as format (see the class comment). False when there

@@ -147,7 +147,9 @@ void CPageItem::Load(pugi::xml_node element)
         m_contentChanged = false;
         m_layoutChanged = false;
         m_settingsChanged = false;
-        if (!ThumbnailFromSnapshot())
+        if (!ThumbnailSize().isEmpty() && CBitmapHolder::HasImageHeader(m_path))
+            m_thumbnailPending = true;
+        else if (!ThumbnailFromSnapshot())
             m_useCanvasDirectly = false;
     } else {
         RenderPlaceholderThumbnail();
@@ -689,8 +691,35 @@ void CPageItem::RefreshThumbnailFromCanvasCache()
         CPageRenderer::RefreshThumbnail(*this, cache.Image());
 }
 
+QImage CPageItem::SnapshotThumbnail(const QString &path, const QSize &box)
+{
+    CBitmapHolder snapshot;
+    if (box.isEmpty() || !snapshot.LoadFromFile(path))
+        return {};
+    return CPageRenderer::MakeThumbnail(snapshot.Image(), box);
+}
+
+void CPageItem::TakeSnapshotThumbnail(const QImage &thumbnail)
+{
+    if (!m_thumbnailPending)
+        return;
+    if (thumbnail.isNull()) {
+        m_useCanvasDirectly = false;
+        RenderPlaceholderThumbnail();
+    } else {
+        SetThumbnail(thumbnail);
+    }
+    m_thumbnailPending = false;
+    RefreshListItem();
+}
+
 bool CPageItem::ThumbnailFromSnapshot()
 {
+    // Without a list to show it in (the command line) only whether the
+    // snapshot is still an image counts, and its header says so: opening a
+    // long album then reads no page's pixels.
+    if (ThumbnailSize().isEmpty())
+        return CBitmapHolder::HasImageHeader(m_path);
     CBitmapHolder snapshot;
     if (!snapshot.LoadFromFile(m_path))
         return false;

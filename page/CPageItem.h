@@ -207,7 +207,24 @@ public:
 
     // The thumbnail of the page list; null until one was made.
     const QImage &Thumbnail() const { return m_thumbnail; }
-    void SetThumbnail(const QImage &thumbnail) { m_thumbnail = thumbnail; }
+    void SetThumbnail(const QImage &thumbnail)
+    {
+        m_thumbnail = thumbnail;
+        m_thumbnailPending = false;
+    }
+    // An opened page whose thumbnail is still to come from its snapshot
+    // file: the list reads it (SnapshotThumbnail, on a thread of its own)
+    // when the page's entry is first drawn and hands it to
+    // TakeSnapshotThumbnail, so that opening a long album reads no page's
+    // pixels.
+    bool ThumbnailPending() const { return m_thumbnailPending; }
+    // The thumbnail of the snapshot file at path for box; null when the
+    // file is not a readable image. Safe on any thread.
+    static QImage SnapshotThumbnail(const QString &path, const QSize &box);
+    // Takes the thumbnail read for a pending page; a null one (the snapshot
+    // could not be read after all) makes the page drawn anew and shows its
+    // layout meanwhile. Ignored once the page has a thumbnail of its own.
+    void TakeSnapshotThumbnail(const QImage &thumbnail);
 
     IPageOwner *Owner() const { return m_owner; }
     IWidgetCanvas *Canvas() const;
@@ -261,6 +278,7 @@ private:
     int m_thumbnailWidth = 0;
     int m_thumbnailHeight = 0;
     QImage m_thumbnail;
+    bool m_thumbnailPending = false;
     bool m_contentChanged = false;
     bool m_layoutChanged = false;
     bool m_activate = false;

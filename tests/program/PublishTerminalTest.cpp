@@ -308,17 +308,20 @@ TEST_F(PublishTerminalTest, CtrlCWhileThePagesRenderStopsAndRemovesTheTemporaryF
             EXPECT_EQ(files, QStringList());
             continue;
         }
-        EXPECT_GE(files.size(), shown * pageCount / 100);
-        EXPECT_LT(files.size(), pageCount);
-        const QRegularExpression pageImage(QStringLiteral("^HTML/Images/(\\d+)\\.jpg$"));
+        // Each page's image, with its strip thumbnail and larger copy.
+        const QRegularExpression pageImage(QStringLiteral("^HTML/Images/((thumbs|2x)/)?(\\d+)\\.jpg$"));
+        int pages = 0;
         for (const QString &file : files) {
             SCOPED_TRACE(qPrintable(file));
             const QRegularExpressionMatch match = pageImage.match(file);
             ASSERT_TRUE(match.hasMatch());
-            EXPECT_LE(match.captured(1).toInt(), pageCount);
+            EXPECT_LE(match.captured(3).toInt(), pageCount);
+            pages += match.captured(1).isEmpty() ? 1 : 0;
             const QByteArray jpeg = ReadFile(out + file);
             EXPECT_TRUE(jpeg.startsWith("\xFF\xD8") && jpeg.endsWith("\xFF\xD9")) << "a page cut short";
         }
+        EXPECT_GE(pages, shown * pageCount / 100);
+        EXPECT_LT(pages, pageCount);
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include <QFile>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -230,4 +232,64 @@ TEST_F(PageListFixture, PageChangesReachTheMainWindowThroughTheEventLoop)
     EXPECT_EQ(changed.count(), 0); // posted, not sent
     EXPECT_TRUE(QTest::qWaitFor([&] { return changed.count() == 1; }, 2000));
     EXPECT_EQ(changed.count(), 1);
+}
+
+// An opened album's pages take their thumbnails from their snapshot files
+// only when their entries are drawn, read off the interface thread; a
+// snapshot that turns out unreadable gets the page drawn anew.
+TEST_F(PageListFixture, OpenedPagesReadTheirSnapshotsOnlyWhenTheirEntriesAreDrawn)
+{
+    constexpr int kPages = 30;
+    constexpr int kBroken = 2;
+    const QString folder = project.project.ProjectFolder();
+    auto colourOf = [](int page) { return qRgb(page * 8, 90, 200); };
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<KestrineSolution>\n<Project Name=\"Album\" PageWidth=\"800\" "
+                     "PageHeight=\"1000\" PanelMargin=\"0\" FrameSize=\"0\" BackgroundColor=\"4294967295\" "
+                     "FrameColor=\"4294967295\"/>\n<Pages>\n";
+    for (int p = 0; p < kPages; ++p) {
+        QImage snapshot(400, 500, QImage::Format_RGB32);
+        snapshot.fill(colourOf(p));
+        const QString name = QStringLiteral("%1.pag").arg(100 + p);
+        // The broken one: an image's header whose pixels are cut off (Qt's
+        // BMP reader makes do with what it finds; its PNG reader fails).
+        ASSERT_TRUE(snapshot.save(folder + QStringLiteral("Pages/") + name, p == kBroken ? "PNG" : "BMP"));
+        if (p == kBroken) {
+            QFile file(folder + QStringLiteral("Pages/") + name);
+            ASSERT_TRUE(file.resize(100));
+        }
+        xml += "<Page File=\"$(ProjectDirectory)Pages\\" + name.toUtf8()
+               + "\" Activate=\"false\" UseCanvasDirectly=\"true\" PageWidth=\"800\" PageHeight=\"1000\" "
+                 "FrameColor=\"4294967295\" FrameSize=\"0\" BackgroundColor=\"4294967295\" PannelMargin=\"0\">\n"
+                 "<Layout ID=\"1\">\n<Panel l=\"0\" t=\"0\" r=\"1\" b=\"1\" lm=\"0\" tm=\"0\" rm=\"0\" bm=\"0\"/>\n"
+                 "</Layout>\n<Widgets>\n</Widgets>\n</Page>\n";
+    }
+    xml += "</Pages>\n<Images>\n</Images>\n</KestrineSolution>\n";
+    const QString file = project.project.ProjectFile();
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(xml);
+    }
+    ASSERT_TRUE(project.project.Open(&ui.pages->Pages(), file, ui.photos));
+    ASSERT_EQ(ui.pages->GetCount(), kPages);
+    auto page = [&](int index) { return ui.pages->Pages().Find(ui.pages->GetText(index)); };
+    auto centre = [](const CPageItem *item) {
+        const QImage &thumbnail = item->Thumbnail();
+        return thumbnail.isNull() ? QRgb(0) : thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2);
+    };
+    // Nothing was read while opening.
+    for (int p = 0; p < kPages; ++p)
+        EXPECT_TRUE(page(p)->ThumbnailPending()) << p;
+
+    // The entries on show get theirs; those further down wait.
+    ASSERT_TRUE(test_wait::WaitFor([&] { return centre(page(1)) == colourOf(1); }));
+    EXPECT_EQ(centre(page(3)), colourOf(3));
+    ASSERT_TRUE(test_wait::WaitFor([&] { return !page(kBroken)->ThumbnailPending(); }));
+    EXPECT_FALSE(page(kBroken)->UseCanvasDirectly()) << "an unreadable snapshot is drawn anew";
+    EXPECT_FALSE(page(kBroken)->Thumbnail().isNull()) << "the page's layout stands in";
+    EXPECT_NE(centre(page(kBroken)), colourOf(kBroken));
+    EXPECT_TRUE(page(kPages - 1)->ThumbnailPending());
+
+    ui.pages->verticalScrollBar()->setValue(ui.pages->verticalScrollBar()->maximum());
+    EXPECT_TRUE(test_wait::WaitFor([&] { return centre(page(kPages - 1)) == colourOf(kPages - 1); }));
 }

@@ -218,7 +218,28 @@ void CPageListBox::DrawItem(QPainter *dc, int index, const QRect &rect)
         ScheduleRemoval(key);
         return;
     }
+    if (page->ThumbnailPending())
+        RequestSnapshotThumbnail(*page);
     DrawEntry(dc, index, rect, page->Thumbnail(), QString());
+}
+
+void CPageListBox::RequestSnapshotThumbnail(const CPageItem &page)
+{
+    const QString key = page.Path();
+    if (m_snapshotsRead.contains(key))
+        return;
+    if (!m_snapshotReader)
+        m_snapshotReader = std::make_unique<CThumbnailPool>();
+    m_snapshotsRead.insert(key);
+    const QSize box = page.ThumbnailSize();
+    m_snapshotReader->Run(
+        this, [key, box] { return CPageItem::SnapshotThumbnail(key, box); },
+        [this, key](const QImage &thumbnail) {
+            m_snapshotsRead.remove(key);
+            // The page may have gone or been drawn on the canvas meanwhile.
+            if (CPageItem *page = m_pages.Find(key))
+                page->TakeSnapshotThumbnail(thumbnail);
+        });
 }
 
 void CPageListBox::DrawCaption(QPainter *dc, const ItemState &state, const QString &)

@@ -17,7 +17,10 @@
 // the thread that opens a project, and then run on the user-interface thread
 // while the caller waits.
 
+#include <memory>
+
 #include <QPointer>
+#include <QSet>
 
 #include "page/CPageCollection.h"
 #include "page/IPageOwner.h"
@@ -97,6 +100,13 @@ private:
     void ShowPageOnCanvas();
     void ForgetOnCanvas(const CPageItem *page);
 
+    // Starts reading a pending page's thumbnail from its snapshot, once.
+    void RequestSnapshotThumbnail(const CPageItem &page);
+
     CPageCollection m_pages{this};
     QPointer<CImageViewWnd> m_canvas; // not owned; may go first at shut-down
+    // Reads opened pages' thumbnails from their snapshots off this thread;
+    // made when the first is asked for.
+    std::unique_ptr<CThumbnailPool> m_snapshotReader;
+    QSet<QString> m_snapshotsRead; // keys of pages being read
 };

@@ -18,21 +18,20 @@
 
 namespace {
 
-// Decodes one thumbnail on the pool and hands it to the user-interface
+// Makes one thumbnail on the pool and hands it to the user-interface
 // thread. The pool waits for its tasks when it goes, so whoever made the
 // request and owns the pool outlives every task.
 class CThumbnailTask final : public QRunnable {
 public:
-    CThumbnailTask(QObject *context, const QString &path, const QSize &box,
-                   std::function<void(const QImage &)> deliver)
-        : m_context(context), m_path(path), m_box(box), m_deliver(std::move(deliver))
+    CThumbnailTask(QObject *context, std::function<QImage()> make, std::function<void(const QImage &)> deliver)
+        : m_context(context), m_make(std::move(make)), m_deliver(std::move(deliver))
     {
     }
 
     void run() override
     {
         handoff::Received();
-        QImage thumbnail = CThumbnailPool::MakeThumbnail(m_path, m_box);
+        QImage thumbnail = m_make();
         // Dropped if the context has gone by the time it is delivered.
         handoff::Post(m_context, [deliver = m_deliver, thumbnail = std::move(thumbnail)] {
             deliver(thumbnail);
@@ -41,8 +40,7 @@ public:
 
 private:
     QObject *m_context;
-    QString m_path;
-    QSize m_box;
+    std::function<QImage()> m_make;
     std::function<void(const QImage &)> m_deliver;
 };
 
@@ -123,7 +121,13 @@ CThumbnailPool::~CThumbnailPool()
 void CThumbnailPool::Decode(QObject *context, const QString &path, const QSize &box,
                             std::function<void(const QImage &)> deliver)
 {
-    auto *task = new CThumbnailTask(context, path, box, std::move(deliver));
+    Run(context, [path, box] { return MakeThumbnail(path, box); }, std::move(deliver));
+}
+
+void CThumbnailPool::Run(QObject *context, std::function<QImage()> make,
+                         std::function<void(const QImage &)> deliver)
+{
+    auto *task = new CThumbnailTask(context, std::move(make), std::move(deliver));
     handoff::Sent();
     m_pool->start(task);
 }

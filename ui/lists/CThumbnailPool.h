@@ -38,6 +38,8 @@ public:
     // unless context (an object of that thread) is gone by then.
     void Decode(QObject *context, const QString &path, const QSize &box,
                 std::function<void(const QImage &)> deliver);
+    // Runs make on the pool and hands its image to deliver in the same way.
+    void Run(QObject *context, std::function<QImage()> make, std::function<void(const QImage &)> deliver);
 
 private:
     std::unique_ptr<QThreadPool> m_pool;
