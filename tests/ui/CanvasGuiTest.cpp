@@ -381,3 +381,32 @@ TEST_F(CanvasFixture, AComposedPageWithThreePhotosAndANoteLooksRight)
     EXPECT_EQ(thumb.pixelColor(fitted.left() + fitted.width() * 3 / 8, fitted.top() + fitted.height() / 2),
               QColor(0xD0, 0x40, 0x30));
 }
+
+TEST_F(CanvasFixture, AnEditedNoteGrowsToShowItsTextInsideThePage)
+{
+    ASSERT_TRUE(ui.DropPhoto(0, QPoint(100, 250)));
+    ASSERT_TRUE(ui.DropPhoto(1, QPoint(300, 100)));
+    const QString text = QStringLiteral(
+        "Summer at the lake: we swam every morning, walked the shore at dusk and counted the "
+        "boats coming home.");
+    CWText::SetPropertiesEditor([&](CWTextProperties &values) {
+        values.text = text;
+        return true;
+    });
+    // Near the bottom right corner of the page.
+    ui.canvas->OnCommand(CPageItem::kCommandInsertText);
+    QTest::mouseClick(ui.canvas, Qt::LeftButton, {}, QPoint(380, 470));
+    ASSERT_EQ(ui.Page()->Widgets().Count(), 1);
+    const CWidget *note = ui.Page()->Widgets().At(0);
+    const QRect placed = note->GetRect().ToQRect();
+    EXPECT_TRUE(ui.canvas->rect().contains(placed)) << "placed partly off the page";
+    QTest::mouseDClick(ui.canvas, Qt::LeftButton, {}, placed.center());
+    CWText::SetPropertiesEditor(nullptr);
+    ASSERT_EQ(static_cast<const CWText *>(note)->Text(), text);
+    const QRect grown = note->GetRect().ToQRect();
+    EXPECT_TRUE(ui.canvas->rect().contains(grown));
+    EXPECT_GT(grown.height(), placed.height() * 2);
+    EXPECT_GE(grown.width(), placed.width());
+    ASSERT_TRUE(test_wait::RunQueuedWork());
+    SaveArtifact(ui.canvas->grab().toImage(), QStringLiteral("editing_grown_note.png"));
+}
