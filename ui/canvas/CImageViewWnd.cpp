@@ -179,6 +179,7 @@ void CImageViewWnd::mousePressEvent(QMouseEvent *event)
     // A press without its release (the pointer grabbed elsewhere) ends
     // its step with the next one.
     m_pressStep.reset();
+    ClearOutlines();
     m_pressStep = std::make_unique<CAlbumHistory::Step>(m_history, PressStepName(*m_page, point),
                                                         m_page->Path());
     m_page->MouseDown(size(), point, event->buttons(), event->modifiers());
@@ -215,6 +216,9 @@ void CImageViewWnd::mouseReleaseEvent(QMouseEvent *event)
             return;
         }
         m_page->MouseUp(point);
+        // The drag's outlines (where the note was and where it went) are
+        // the gesture's own: they go with the release.
+        ClearOutlines();
         m_pressStep.reset();
     } else if (event->button() == Qt::RightButton) {
         ShowContextMenu(point);
