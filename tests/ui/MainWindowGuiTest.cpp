@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -726,3 +727,36 @@ TEST_F(MainWindowGuiTest, WindowThatIsNotMaximisedSitsAHundredPixelsInsideTheWor
 }
 
 } // namespace
+
+TEST_F(MainWindowGuiTest, TheImageButtonsShowTheirTooltipsWhenHoveredAndAreNamedByThem)
+{
+    CManiDialog &window = ShowWindow(&CKestrineProject::Instance());
+    NewProjectIn(window, QStringLiteral("Tips"));
+    const struct {
+        int id;
+        const char *tip;
+    } buttons[] = {
+        {IDC_ADD_PAGE, "Add page with last specify layout"},
+        {IDC_ADD_PAGE_LAYOUT, "Add page with specify layout"},
+        {IDC_DELETE_PAGE, "Delete selected page"},
+        {IDC_CLEAR_PAGES, "Delete all page"},
+        {IDC_ADD_IMAGE, "Add photos"},
+        {IDC_DELETE_IMAGE, "Delete selected photo"},
+        {IDC_CLEAR_IMAGES, "Delete all photos"},
+    };
+    for (const auto &b : buttons) {
+        SCOPED_TRACE(b.tip);
+        CImageButton *button = window.Button(b.id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->accessibleName(), QString::fromLatin1(b.tip));
+        // The pointer comes to rest on the button, enabled or not.
+        const QPoint centre = button->rect().center();
+        QTest::mouseMove(button, centre);
+        QTest::mouseMove(button, centre + QPoint(1, 0));
+        EXPECT_EVENTUALLY_TRUE(QToolTip::isVisible() && QToolTip::text() == QString::fromLatin1(b.tip))
+            << "shown: " << QToolTip::isVisible() << " \"" << QToolTip::text().toStdString() << "\"";
+        // Off the buttons: the tip goes.
+        QTest::mouseMove(window.Canvas(), QPoint(5, 5));
+        EXPECT_EVENTUALLY_TRUE(!QToolTip::isVisible() || QToolTip::text() != QString::fromLatin1(b.tip));
+    }
+}
