@@ -409,8 +409,13 @@ void CPhotoPanel::DrawPhoto(QPainter &painter, const FloatRect &rect, const QIma
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     painter.setRenderHint(QPainter::Antialiasing, !m_adjusted || options.smoothsAdjustedEdges);
 
+    // Reduced to the device's pixels, not the painter's units: a screen of
+    // ratio 2 shows twice the photo's pixels across.
+    const QPaintDevice *device = painter.device();
+    const qreal ratio = device && device->devicePixelRatioF() > 0 ? device->devicePixelRatioF() : 1.0;
+    const QRectF pixels(target.topLeft() * ratio, target.size() * ratio);
     QRectF source;
-    const QImage image = PrepareSource(photo, target, options.cachesReducedPhoto, &source, photoScale);
+    const QImage image = PrepareSource(photo, pixels, options.cachesReducedPhoto, &source, photoScale);
     painter.drawImage(target, image, source);
     painter.restore();
 }

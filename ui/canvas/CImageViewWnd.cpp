@@ -132,7 +132,9 @@ void CImageViewWnd::RedrawNow()
     // and the thumbnail follow the page as they do on the screen.
     if (!m_page || size().isEmpty())
         return;
-    QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    QImage scratch(BufferSize(size(), ratio), QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
     QPainter painter(&scratch);
     CPageRenderer::RenderToCanvas(*m_page, &painter, rect());
 }
