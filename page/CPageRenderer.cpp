@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImageReader>
 #include <QPainter>
 
@@ -42,7 +43,9 @@ void DrawFrame(QPainter &painter, const QSize &area, const CPageItem &page)
 
 // A panel without a photo: white, the grey one-pixel border along the
 // inside of R (one pixel narrower and lower), and a centred hint in black
-// Arial 12 points.
+// Arial 12 points. A hint wider than the panel wraps at its words, and one
+// that does not fit even so is set smaller (down to 6 points): the next
+// panel, drawn over it, would cut it.
 void DrawEmptyPanel(QPainter &painter, const FloatRect &r, const QString &hint)
 {
     const QRectF rect = r.ToRectF();
@@ -50,10 +53,24 @@ void DrawEmptyPanel(QPainter &painter, const FloatRect &r, const QString &hint)
     QFont font(QStringLiteral("Arial"));
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(12);
+    // Clear of the border lines on either side.
+    const QRectF room = rect.adjusted(4, 4, -4, -4);
+    int flags = Qt::AlignCenter;
+    for (;;) {
+        const QFontMetricsF metrics(font, painter.device());
+        if (metrics.horizontalAdvance(hint) <= room.width())
+            break;
+        flags = Qt::AlignCenter | Qt::TextWordWrap;
+        const QRectF needed = metrics.boundingRect(room, flags, hint);
+        if ((needed.width() <= room.width() && needed.height() <= room.height()) || font.pointSizeF() <= 6)
+            break;
+        font.setPointSizeF(font.pointSizeF() - 1);
+    }
     painter.save();
     painter.setFont(font);
     painter.setPen(QColor::fromRgba(kHintColour));
-    painter.drawText(rect, Qt::AlignCenter, hint);
+    // A hint that fits is centred on the whole panel, as it always was.
+    painter.drawText(flags == Qt::AlignCenter ? rect : room, flags, hint);
     painter.restore();
 }
 
@@ -188,6 +205,19 @@ void StoreCanvasSnapshot(CPageItem &page, CBitmapHolder &cache)
     CImageCache::Instance().Prune(inUse);
 }
 
+// The device pixel ratio a painter draws at (1 without a device).
+qreal DeviceRatioOf(const QPainter *painter)
+{
+    const QPaintDevice *device = painter ? painter->device() : nullptr;
+    const qreal ratio = device ? device->devicePixelRatioF() : 1.0;
+    return ratio > 0 ? ratio : 1.0;
+}
+
+QSize DevicePixels(const QSize &area, qreal ratio)
+{
+    return QSize(int(std::ceil(area.width() * ratio)), int(std::ceil(area.height() * ratio)));
+}
+
 QSize CanvasClientSize(const CPageItem &page)
 {
     const IWidgetCanvas *canvas = page.Canvas();
@@ -274,15 +304,23 @@ void CPageRenderer::RenderToCanvas(CPageItem &page, QPainter *device, const QRec
         page.SetContentChanged(false);
     }
 
+    // The cache has the device's pixels (twice the area's on a screen of
+    // ratio 2) and draws in the area's units; the page's own pixels, its
+    // export, do not depend on it.
+    const qreal ratio = DeviceRatioOf(device);
+    const QSize pixels = DevicePixels(area, ratio);
     CBitmapHolder &cache = CanvasCache();
-    const bool fits = cache.IsValid() && cache.Size() == area;
+    const bool fits = cache.IsValid() && cache.Size() == pixels;
+    if (fits && cache.Image().devicePixelRatio() != ratio)
+        cache.Image().setDevicePixelRatio(ratio); // read back from a snapshot file
     const bool redraw = !fits || !page.UseCanvasDirectly();
     if (redraw) {
         page.SetUseCanvasDirectly(false);
         bool everyPanel = false;
         if (!fits) {
-            if (!cache.CreateSolid(area.width(), area.height(), page.BackgroundColor()))
+            if (!cache.CreateSolid(pixels.width(), pixels.height(), page.BackgroundColor()))
                 return; // the next paint tries again
+            cache.Image().setDevicePixelRatio(ratio);
             everyPanel = true;
             page.Widgets().RescaleAll(page.PageSize(), area);
         }
@@ -356,8 +394,12 @@ QImage CPageRenderer::MakeThumbnail(const QImage &bitmap, const QSize &box)
         return {};
     QImage thumbnail(box, QImage::Format_RGB32);
     thumbnail.fill(kThumbnailGrey);
-    const QSize fitted = bitmap.size().scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    const QImage scaled = bitmap.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // Every pixel of the bitmap counts, whatever screen it was drawn for.
+    QImage source = bitmap;
+    source.setDevicePixelRatio(1.0);
+    const QSize fitted = source.size().scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    QImage scaled = source.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    scaled.setDevicePixelRatio(1.0);
     QPainter painter(&thumbnail);
     painter.drawImage(QPoint((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2), scaled);
     return thumbnail;

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 
 #include "page/IWidgetCanvas.h"
 
@@ -13,6 +14,8 @@ namespace {
 constexpr double kDefaultDpi = 96.0;
 // Used when a note is sized before any page size was recorded.
 constexpr double kFallbackPoints = 12.0;
+// Pixels a fitted box keeps beyond its measured text.
+constexpr double kSpare = 2.0;
 
 CWText::PropertiesEditor &Editor()
 {
@@ -41,6 +44,7 @@ std::unique_ptr<CWText> CWText::CreateAt(const QPoint &point, IWidgetCanvas *can
     text->SetCanvas(canvas);
     text->RecordScale(pageSize, canvasSize);
     text->SetText(QStringLiteral("Type in here"));
+    text->FitBoxToText();
     return text;
 }
 
@@ -149,6 +153,92 @@ void CWText::ApplyProperties(const CWTextProperties &properties)
     m_italic = properties.italic;
     m_alignStyle = properties.alignStyle;
     SetText(properties.text);
+    FitBoxToText();
+}
+
+CWText::TextBox CWText::MeasureBox(double width) const
+{
+    // Measured as Draw lays the text out: on the canvas at the screen's
+    // size and resolution, and at page scale on a 96-dpi page bitmap, whose
+    // wrapping may differ by a fraction of a letter.
+    const double scale = double(ScreenScale());
+    double dpi = Canvas() ? Canvas()->LogicalDpiY() : kDefaultDpi;
+    if (!(dpi > 0))
+        dpi = kDefaultDpi;
+    const auto measure = [this](double points, double atDpi, double boxWidth) {
+        QImage device(1, 1, QImage::Format_ARGB32_Premultiplied);
+        const int dotsPerMetre = int(std::lround(atDpi / 0.0254));
+        device.setDotsPerMeterX(dotsPerMetre);
+        device.setDotsPerMeterY(dotsPerMetre);
+        const QFontMetricsF metrics(MakeFont(points), &device);
+        TextBox box;
+        // The widest word: no width narrower than it keeps it whole.
+        for (const QString &piece : m_text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            box.word = std::max(box.word, metrics.horizontalAdvance(piece));
+        box.line = metrics.lineSpacing();
+        const QRectF bounds = metrics.boundingRect(QRectF(0, 0, std::max(boxWidth, box.word), 1e7),
+                                                   TextFlags(), m_text);
+        box.size = QSizeF(std::max(box.word, bounds.width()), std::max(bounds.height(), box.line));
+        return box;
+    };
+    const TextBox onCanvas = measure(m_fontSize / scale, dpi, width);
+    const TextBox onPage = measure(m_fontSize, kDefaultDpi, width * scale);
+    // Glyphs may reach a pixel past their advance, and the box is rounded
+    // between canvas and page: a few pixels to spare.
+    TextBox box;
+    box.size = QSizeF(std::max(onCanvas.size.width(), onPage.size.width() / scale) + kSpare,
+                      std::max(onCanvas.size.height(), onPage.size.height() / scale) + kSpare);
+    box.word = std::max(onCanvas.word, onPage.word / scale) + kSpare;
+    box.line = std::max(onCanvas.line, onPage.line / scale);
+    return box;
+}
+
+void CWText::FitBoxToText()
+{
+    if (!(m_fontSize > 0))
+        return;
+    QSize bounds = RecordedCanvasSize();
+    if (bounds.isEmpty() && Canvas())
+        bounds = Canvas()->ClientSize();
+    const bool bounded = !bounds.isEmpty();
+
+    WidgetRect rect = GetRect();
+    const int oldWidth = rect.Width();
+    const int oldHeight = rect.Height();
+    // A readable least: a line high, the widest word and a few letters wide.
+    const TextBox least = MeasureBox(0);
+    double width = std::max({double(oldWidth), 3 * least.line, least.word});
+    if (bounded)
+        width = std::min(width, double(std::max(bounds.width(), oldWidth)));
+    QSizeF needed = MeasureBox(width).size;
+    if (bounded && needed.height() > bounds.height()) {
+        // Too tall for the canvas at this width: wider, as far as the canvas.
+        width = std::max(double(oldWidth), double(bounds.width()));
+        needed = MeasureBox(width).size;
+    }
+    int newWidth = std::max(oldWidth, int(std::ceil(std::max(width, needed.width()))));
+    int newHeight = std::max(oldHeight, int(std::ceil(needed.height())));
+    if (bounded) {
+        newWidth = std::max(oldWidth, std::min(newWidth, bounds.width()));
+        newHeight = std::max(oldHeight, std::min(newHeight, bounds.height()));
+    }
+    rect.right = rect.left + newWidth;
+    rect.bottom = rect.top + newHeight;
+    if (bounded) {
+        // Back inside: left or up by what sticks out, never past the
+        // canvas's top-left corner.
+        const int dx = std::max(0, rect.right - bounds.width());
+        const int dy = std::max(0, rect.bottom - bounds.height());
+        rect = rect.Translated(-std::min(dx, std::max(0, rect.left)), -std::min(dy, std::max(0, rect.top)));
+        if (rect.left < 0)
+            rect = rect.Translated(-rect.left, 0);
+        if (rect.top < 0)
+            rect = rect.Translated(0, -rect.top);
+    }
+    if (rect != GetRect()) {
+        SetRect(rect);
+        Invalidate();
+    }
 }
 
 void CWText::SetPropertiesEditor(PropertiesEditor editor) { Editor() = std::move(editor); }

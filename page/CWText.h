@@ -8,6 +8,7 @@
 #include <functional>
 
 #include <QFont>
+#include <QSizeF>
 
 #include "page/CWidget.h"
 
@@ -32,7 +33,8 @@ public:
 
     // A new note at (x, y) on a canvas: rect (x, y, x + 100, y + 30), scale
     // recorded with pageSize and the canvas size, text "Type in here" sized
-    // to one twentieth of the page height.
+    // to one twentieth of the page height, then moved back inside the
+    // canvas where it would leave it (FitBoxToText).
     static std::unique_ptr<CWText> CreateAt(const QPoint &point, IWidgetCanvas *canvas, const QSize &pageSize,
                                             const QSize &canvasSize);
 
@@ -44,8 +46,8 @@ public:
     void Draw(QPainter *dc) override;
     // A text note is never filled.
     void DrawBackground(QPainter *) override {}
-    // Runs the installed property editor; on OK takes its values, sets the
-    // text and redraws the canvas at once.
+    // Runs the installed property editor; on OK takes its values (the box
+    // grows to hold them) and redraws the canvas at once.
     void Properties() override;
 
     // Stores the text. The first time (font size 0) it also chooses the
@@ -65,7 +67,19 @@ public:
     void SetAlignStyle(unsigned style) { m_alignStyle = style; }
 
     CWTextProperties GetProperties() const;
+    // Takes edited values: SetText, then FitBoxToText.
     void ApplyProperties(const CWTextProperties &properties);
+
+    // Makes the box hold its text, on the canvas and at page scale alike
+    // (so an export shows every word the window does): wrapped at its
+    // width, the box grows to the right (to the widest word) and down (to
+    // the last line), never below a readable size (one line, a few letters
+    // wide); where it would leave the canvas it moves back inside, and only
+    // a text too big for the canvas widens it further, up to the whole
+    // canvas. The box never shrinks. The canvas is the recorded canvas size
+    // (the one the rectangle refers to), else the canvas window's size;
+    // without either the box only grows.
+    void FitBoxToText();
 
     // The "Text" editor of the user interface; returns true on OK with the
     // edited values in properties. None installed: Properties does nothing.
@@ -79,6 +93,17 @@ public:
     int TextFlags() const;
 
 private:
+    // What the text needs on the canvas at a box width, in canvas pixels:
+    // the box (the larger of the canvas's and the page's measure, converted
+    // to canvas pixels, with a little to spare), the widest word and the
+    // height of a line.
+    struct TextBox {
+        QSizeF size;
+        double word = 0;
+        double line = 0;
+    };
+    TextBox MeasureBox(double width) const;
+
     QString m_text = QStringLiteral("CWText");
     QString m_fontName = QStringLiteral("Arial");
     double m_fontSize = 0;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include "page/CBitmapHolder.h"
 #include "page/CWText.h"
 #include "page/CWidgetCollection.h"
 #include "page/IWidgetCanvas.h"
@@ -482,4 +483,144 @@ TEST(TextWidget, DrawsAtCanvasScaleOnScreenAndAtPageScaleWhenExported)
     // not counted as ink).
     const int onScreen = inkHeight(note, QSize(400, 200));
     EXPECT_NEAR(onScreen * 2, exported, 3);
+}
+
+namespace {
+
+// The red text pixels of a note drawn as it is (clipped to its box), and of
+// its text drawn unclipped in a box as wide and much taller: equal counts
+// mean no word is hidden. exported draws a page-scale clone on a 96-dpi
+// page bitmap, as publishing does.
+std::pair<int, int> ShownAndWholeInk(const CWText &note, const QSize &area, bool exported)
+{
+    std::unique_ptr<CWidget> copy = note.Clone();
+    auto *text = static_cast<CWText *>(copy.get());
+    text->SetCanvas(nullptr);
+    double points = note.FontSize() / (double(note.RecordedPageSize().width()) / note.RecordedCanvasSize().width());
+    if (exported) {
+        text->Rescale(note.RecordedPageSize(), note.RecordedPageSize());
+        points = note.FontSize();
+    }
+    text->SetHideSelection(exported);
+    const auto blank = [&] {
+        QImage image(area, QImage::Format_ARGB32_Premultiplied);
+        image.fill(0xFFFFFFFF);
+        if (exported)
+            CBitmapHolder::HoldPageResolution(image);
+        return image;
+    };
+    const auto ink = [](const QImage &image) {
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += qRed(image.pixel(x, y)) > 200 && qGreen(image.pixel(x, y)) < 160;
+        return count;
+    };
+    QImage shown = blank();
+    {
+        QPainter dc(&shown);
+        text->Draw(&dc);
+    }
+    QImage whole = blank();
+    {
+        QPainter dc(&whole);
+        text->DrawSelection(&dc); // the marks under the text, as Draw has them
+        dc.setRenderHint(QPainter::Antialiasing, true);
+        dc.setRenderHint(QPainter::TextAntialiasing, true);
+        dc.setFont(text->MakeFont(points));
+        dc.setPen(QColor::fromRgba(text->ForeColor()));
+        const QRect r = text->GetRect().ToQRect();
+        // A glyph may reach a pixel left of where the text starts; only
+        // what a box too narrow or too low would cut counts.
+        dc.setClipRect(QRect(r.left(), 0, area.width(), area.height()));
+        dc.drawText(QRectF(r.left(), r.top(), r.width(), 100000), text->TextFlags(), text->Text());
+    }
+    return {ink(shown), ink(whole)};
+}
+
+} // namespace
+
+TEST(TextWidget, AnEditedNoteGrowsToShowEveryWordOnTheCanvasAndThePage)
+{
+    EnsureGuiApp();
+    RecordingCanvas canvas;
+    canvas.size = QSize(400, 500);
+    const QSize page(800, 1000);
+    const QRect inside(QPoint(0, 0), canvas.size);
+    const QString longText = QStringLiteral(
+        "Summer at the lake: we swam every morning, walked the shore at dusk and counted the "
+        "boats coming home.");
+    struct Case {
+        const char *name;
+        QPoint at;
+        QString text;
+        double points;
+    } cases[] = {
+        {"long text", {40, 50}, longText, 0},
+        {"several lines", {40, 50}, QStringLiteral("One\nTwo\nThree\nFour\nFive"), 0},
+        {"a bigger font", {40, 50}, QStringLiteral("Type in here"), 72},
+        {"by the right edge", {330, 50}, longText, 0},
+        {"by the bottom right corner", {380, 480}, longText, 0},
+        {"too long for the page", {40, 50}, longText.repeated(12), 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto note = CWText::CreateAt(c.at, &canvas, page, canvas.size);
+        const WidgetRect before = note->GetRect();
+        CWTextProperties values = note->GetProperties();
+        values.text = c.text;
+        if (c.points > 0)
+            values.fontSize = c.points;
+        note->ApplyProperties(values);
+        const WidgetRect after = note->GetRect();
+        EXPECT_TRUE(inside.contains(after.ToQRect())) << after.left << "," << after.top << " "
+                                                      << after.right << "," << after.bottom;
+        EXPECT_GE(after.Width(), before.Width());
+        EXPECT_GE(after.Height(), before.Height());
+        if (c.text.size() > 1000)
+            continue; // more than a page holds: as much as it can
+        const auto [shown, whole] = ShownAndWholeInk(*note, canvas.size, false);
+        EXPECT_GT(whole, 0);
+        EXPECT_EQ(shown, whole) << "words hidden on the canvas";
+        const auto [published, all] = ShownAndWholeInk(*note, page, true);
+        EXPECT_GT(all, 0);
+        EXPECT_EQ(published, all) << "words hidden on the published page";
+    }
+}
+
+TEST(TextWidget, ANoteStaysInsideTheCanvasAtReadableSizeAndNeverShrinks)
+{
+    EnsureGuiApp();
+    RecordingCanvas canvas;
+    canvas.size = QSize(400, 500);
+    const QSize page(800, 1000);
+    const WidgetRect free = CWText::CreateAt(QPoint(40, 50), &canvas, page, canvas.size)->GetRect();
+    // Placed by an edge or a corner: moved back inside, its size kept.
+    for (const QPoint at : {QPoint(395, 60), QPoint(60, 498), QPoint(399, 499)}) {
+        SCOPED_TRACE(at.x() * 1000 + at.y());
+        const WidgetRect r = CWText::CreateAt(at, &canvas, page, canvas.size)->GetRect();
+        EXPECT_EQ(r.Width(), free.Width());
+        EXPECT_EQ(r.Height(), free.Height());
+        EXPECT_EQ(r.right, at.x() > 300 ? 400 : at.x() + free.Width());
+        EXPECT_EQ(r.bottom, at.y() > 400 ? 500 : at.y() + free.Height());
+    }
+
+    // A box larger than its text keeps its size and place.
+    auto big = CWText::CreateAt(QPoint(10, 10), &canvas, page, canvas.size);
+    big->SetRect({10, 10, 300, 200});
+    CWTextProperties values = big->GetProperties();
+    values.text = QStringLiteral("Hi");
+    big->ApplyProperties(values);
+    EXPECT_EQ(big->GetRect(), (WidgetRect{10, 10, 300, 200}));
+
+    // A stub (a box dragged to a sliver) grows back to a readable size.
+    auto stub = CWText::CreateAt(QPoint(10, 10), &canvas, page, canvas.size);
+    stub->SetRect({10, 10, 14, 12});
+    values = stub->GetProperties();
+    values.text = QStringLiteral("Hello there");
+    stub->ApplyProperties(values);
+    EXPECT_GE(stub->GetRect().Height(), free.Height() - 2);
+    EXPECT_GE(stub->GetRect().Width(), 40);
+    const auto [shown, whole] = ShownAndWholeInk(*stub, canvas.size, false);
+    EXPECT_EQ(shown, whole);
 }

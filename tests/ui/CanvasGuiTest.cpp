@@ -381,3 +381,88 @@ TEST_F(CanvasFixture, AComposedPageWithThreePhotosAndANoteLooksRight)
     EXPECT_EQ(thumb.pixelColor(fitted.left() + fitted.width() * 3 / 8, fitted.top() + fitted.height() / 2),
               QColor(0xD0, 0x40, 0x30));
 }
+
+TEST_F(CanvasFixture, MovingOrResizingANoteLeavesNoOutlineWhereItWas)
+{
+    ASSERT_TRUE(ui.DropPhoto(0, QPoint(100, 250)));
+    ui.canvas->OnCommand(CPageItem::kCommandInsertText);
+    QTest::mouseClick(ui.canvas, Qt::LeftButton, {}, QPoint(40, 60));
+    ASSERT_EQ(ui.Page()->Widgets().Count(), 1);
+    CWidget *note = ui.Page()->Widgets().At(0);
+    const auto centre = [&] {
+        const QRect r = note->GetRect().ToQRect();
+        return r.center();
+    };
+    QTest::mouseClick(ui.canvas, Qt::LeftButton, {}, centre()); // selects it
+    ASSERT_TRUE(note->IsSelected());
+
+    // The canvas as it paints itself without any outline.
+    const auto unmarked = [&] {
+        QImage image(ui.canvas->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(ui.canvas->palette().window().color());
+        QPainter painter(&image);
+        ui.canvas->DoPaint(&painter);
+        return image;
+    };
+    const auto sameAt = [](const QImage &a, const QImage &b, const QRect &area) {
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    return false;
+        return true;
+    };
+
+    const struct {
+        const char *name;
+        std::function<QPoint()> grip;
+        QPoint by;
+    } drags[] = {
+        {"move", centre, {60, 90}},
+        {"resize", [&] { return note->GetRect().ToQRect().bottomRight() + QPoint(1, 1); }, {50, 40}},
+    };
+    for (const auto &drag : drags) {
+        SCOPED_TRACE(drag.name);
+        const QRect old = note->GetRect().ToQRect().adjusted(-1, -1, 1, 1);
+        const QPoint from = drag.grip();
+        QTest::mousePress(ui.canvas, Qt::LeftButton, {}, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(ui.canvas, from + drag.by * step / 4);
+        EXPECT_FALSE(ui.canvas->Outlines().isEmpty()) << "an outline follows the drag";
+        QTest::mouseRelease(ui.canvas, Qt::LeftButton, {}, from + drag.by);
+        ASSERT_TRUE(test_wait::RunQueuedWork());
+        ASSERT_NE(note->GetRect().ToQRect(), old.adjusted(1, 1, -1, -1)) << "the note changed";
+        const QImage shown = ui.canvas->grab().toImage();
+        EXPECT_TRUE(sameAt(shown, unmarked(), old)) << "an outline is left where the note was";
+        EXPECT_TRUE(sameAt(shown, unmarked(), note->GetRect().ToQRect().adjusted(-4, -4, 4, 4)))
+            << "an outline is left where the note is";
+    }
+}
+
+TEST_F(CanvasFixture, AnEditedNoteGrowsToShowItsTextInsideThePage)
+{
+    ASSERT_TRUE(ui.DropPhoto(0, QPoint(100, 250)));
+    ASSERT_TRUE(ui.DropPhoto(1, QPoint(300, 100)));
+    const QString text = QStringLiteral(
+        "Summer at the lake: we swam every morning, walked the shore at dusk and counted the "
+        "boats coming home.");
+    CWText::SetPropertiesEditor([&](CWTextProperties &values) {
+        values.text = text;
+        return true;
+    });
+    // Near the bottom right corner of the page.
+    ui.canvas->OnCommand(CPageItem::kCommandInsertText);
+    QTest::mouseClick(ui.canvas, Qt::LeftButton, {}, QPoint(380, 470));
+    ASSERT_EQ(ui.Page()->Widgets().Count(), 1);
+    const CWidget *note = ui.Page()->Widgets().At(0);
+    const QRect placed = note->GetRect().ToQRect();
+    EXPECT_TRUE(ui.canvas->rect().contains(placed)) << "placed partly off the page";
+    QTest::mouseDClick(ui.canvas, Qt::LeftButton, {}, placed.center());
+    CWText::SetPropertiesEditor(nullptr);
+    ASSERT_EQ(static_cast<const CWText *>(note)->Text(), text);
+    const QRect grown = note->GetRect().ToQRect();
+    EXPECT_TRUE(ui.canvas->rect().contains(grown));
+    EXPECT_GT(grown.height(), placed.height() * 2);
+    EXPECT_GE(grown.width(), placed.width());
+    ASSERT_TRUE(test_wait::RunQueuedWork());
+    SaveArtifact(ui.canvas->grab().toImage(), QStringLiteral("editing_grown_note.png"));
+}

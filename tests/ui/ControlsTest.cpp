@@ -162,7 +162,9 @@ TEST(ControlsArithmeticTest, FitCanvasCentresOrScalesWithTheAspectRatio)
         {"a tall page fills the height", {0, 0, 620, 440}, {500, 1000}, {210, 20, 200, 400}},
         {"exactly the area size fits", {0, 0, 620, 440}, {580, 400}, {20, 20, 580, 400}},
         {"width truncates", {0, 0, 620, 440}, {1299, 1000}, {50, 20, 519, 400}},
-        {"a frame smaller than its margins gives an empty canvas", {0, 0, 30, 30}, {100, 100}, {20, 20, 0, 0}},
+        {"a small frame keeps a thin margin", {0, 0, 90, 190}, {800, 1000}, {5, 45, 80, 100}},
+        {"a tiny frame keeps a pixel", {0, 0, 30, 30}, {100, 100}, {1, 1, 28, 28}},
+        {"an empty frame gives an empty canvas", {0, 0, 0, 0}, {100, 100}, {0, 0, 0, 0}},
         {"a page without height does not divide by zero", {0, 0, 620, 440}, {1000, 0}, {20, 220, 580, 0}},
     };
     for (const Case &c : cases) {

@@ -4,6 +4,8 @@
 // closing saves, Enter and Escape do nothing, the window-size rule, and
 // screenshots of the window empty and with the sample album open.
 
+#include <cstdlib>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,7 @@
 #include "page/CPhotoPanel.h"
 #include "page/IPageOwner.h"
 #include "tests/support/Wait.h"
+#include "tests/ui/ChildRunSupport.h"
 #include "tests/ui/ControlsTestSupport.h"
 #include "tests/ui/MainWindowTestSupport.h"
 #include "ui/canvas/CImageViewWnd.h"
@@ -726,3 +730,88 @@ TEST_F(MainWindowGuiTest, WindowThatIsNotMaximisedSitsAHundredPixelsInsideTheWor
 }
 
 } // namespace
+
+TEST_F(MainWindowGuiTest, TheImageButtonsShowTheirTooltipsWhenHoveredAndAreNamedByThem)
+{
+    CManiDialog &window = ShowWindow(&CKestrineProject::Instance());
+    NewProjectIn(window, QStringLiteral("Tips"));
+    const struct {
+        int id;
+        const char *tip;
+    } buttons[] = {
+        {IDC_ADD_PAGE, "Add page with last specify layout"},
+        {IDC_ADD_PAGE_LAYOUT, "Add page with specify layout"},
+        {IDC_DELETE_PAGE, "Delete selected page"},
+        {IDC_CLEAR_PAGES, "Delete all page"},
+        {IDC_ADD_IMAGE, "Add photos"},
+        {IDC_DELETE_IMAGE, "Delete selected photo"},
+        {IDC_CLEAR_IMAGES, "Delete all photos"},
+    };
+    for (const auto &b : buttons) {
+        SCOPED_TRACE(b.tip);
+        CImageButton *button = window.Button(b.id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->accessibleName(), QString::fromLatin1(b.tip));
+        // The pointer comes to rest on the button, enabled or not.
+        const QPoint centre = button->rect().center();
+        QTest::mouseMove(button, centre);
+        QTest::mouseMove(button, centre + QPoint(1, 0));
+        EXPECT_EVENTUALLY_TRUE(QToolTip::isVisible() && QToolTip::text() == QString::fromLatin1(b.tip))
+            << "shown: " << QToolTip::isVisible() << " \"" << QToolTip::text().toStdString() << "\"";
+        // Off the buttons: the tip goes.
+        QTest::mouseMove(window.Canvas(), QPoint(5, 5));
+        EXPECT_EVENTUALLY_TRUE(!QToolTip::isVisible() || QToolTip::text() != QString::fromLatin1(b.tip));
+    }
+}
+
+TEST_F(MainWindowGuiTest, AtASmallWindowTheCanvasAndThePageThumbnailStillShowThePhotos)
+{
+    // A 400 x 300 screen: the window, maximised, is 400 x 300 (it keeps no
+    // other size of its own; see the window-size rule).
+    if (!child_run::RunInChild({QStringLiteral("xvfb-run"), QStringLiteral("-a"), QStringLiteral("-s"),
+                                QStringLiteral("-screen 0 400x300x24")},
+                               {}))
+        return;
+    CManiDialog &window = ShowWindow(&CKestrineProject::Instance());
+    NewProjectIn(window, QStringLiteral("Small"));
+    const QRgb red = 0xFFD04030;
+    const QString photo = WriteTestPhoto(m_temp.path() + QStringLiteral("/in/red.png"), QSize(600, 450), red);
+    window.FileChoosers().photoFiles = [&](QWidget *, const QString &) { return QStringList{photo}; };
+    window.OnCommand(ID_ADD_PHOTO);
+    ASSERT_TRUE(ImportFinished(window));
+    window.OnCommand(ID_ADD_PAGE);
+    Settle();
+    CPageItem *page = window.CurrentPage();
+    ASSERT_NE(page, nullptr);
+    CImageViewWnd *canvas = window.Canvas();
+    // Every panel gets the photo (placed in page pixels: the canvas may be
+    // too small to aim at).
+    for (int i = 0; i < page->Layout().PanelCount(); ++i) {
+        const FloatRect r = page->Layout().PanelAt(i)->PanelRect(page->FrameSize(), page->PannelMargin(),
+                                                                  page->PageWidth(), page->PageHeight());
+        ASSERT_GE(page->DropPhoto(QPoint(int(r.x + r.width / 2), int(r.y + r.height / 2)),
+                                  window.PhotoList()->GetText(0)), 0);
+    }
+    canvas->update();
+    Settle();
+    // The share of an image's pixels in the photo's colour.
+    const auto photoShare = [red](const QImage &image) {
+        if (image.isNull())
+            return 0.0;
+        int hits = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                hits += std::abs(qRed(p) - qRed(red)) < 12 && std::abs(qGreen(p) - qGreen(red)) < 12 &&
+                        std::abs(qBlue(p) - qBlue(red)) < 12;
+            }
+        return double(hits) / (double(image.width()) * image.height());
+    };
+    ASSERT_TRUE(window.width() <= 420 && window.height() <= 320) << window.width() << " x " << window.height();
+    controls_test::SaveArtifact(window.grab().toImage(), QStringLiteral("main_window_400x300.png"));
+    ASSERT_FALSE(canvas->size().isEmpty()) << "no canvas at all";
+    // The panels cover most of the page: most of the canvas and of the
+    // thumbnail's page shows the photo.
+    EXPECT_GT(photoShare(canvas->grab().toImage()), 0.4) << canvas->width() << " x " << canvas->height();
+    EXPECT_GT(photoShare(page->Thumbnail()), 0.2);
+}

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QLabel>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -23,6 +24,7 @@
 #include "ui/dialogs/CNumberEdit.h"
 #include "ui/dialogs/CPagePreset.h"
 #include "ui/dialogs/CPageUint.h"
+#include "ui/dialogs/PageUnits.h"
 #include "ui/dialogs/FolderPicker.h"
 #include "ui/dialogs/ProjectRules.h"
 #include "WaitDialogTestSupport.h"
@@ -97,6 +99,14 @@ TEST_F(NewProjectDialogTest, StartsFromTheProjectWithAutomaticSize)
     EXPECT_TRUE(dialog->WidthEdit()->isReadOnly());
     EXPECT_TRUE(dialog->IsAuto());
     EXPECT_EQ(dialog->PresetBox()->currentText(), QStringLiteral("Auto"));
+    // "Auto": the size is not the user's to type, and the note says where
+    // it will come from and what pages have until then.
+    EXPECT_FALSE(dialog->WidthEdit()->isEnabled());
+    EXPECT_FALSE(dialog->HeightEdit()->isEnabled());
+    ASSERT_NE(dialog->AutoSizeNote(), nullptr);
+    EXPECT_TRUE(dialog->AutoSizeNote()->isVisible());
+    EXPECT_EQ(dialog->AutoSizeNote()->text(), CNewProjectDialog::kAutoSizeNote.arg(800).arg(1000));
+    EXPECT_TRUE(dialog->AutoSizeNote()->text().contains(QStringLiteral("first three")));
     EXPECT_EQ(dialog->UnitBox()->currentText(), QStringLiteral("pixels"));
     EXPECT_EQ(dialog->MarginBox()->value(), 2);
     EXPECT_EQ(dialog->FrameBox()->value(), 5);
@@ -118,6 +128,9 @@ TEST_F(NewProjectDialogTest, CustomClearsTheSizeAndAnEmptyWidthBecomesZeroWithTh
     ChooseCustom();
     EXPECT_FALSE(dialog->IsAuto());
     EXPECT_FALSE(dialog->WidthEdit()->isReadOnly());
+    EXPECT_TRUE(dialog->WidthEdit()->isEnabled());
+    EXPECT_TRUE(dialog->HeightEdit()->isEnabled());
+    EXPECT_FALSE(dialog->AutoSizeNote()->isVisible());
     EXPECT_EQ(dialog->WidthEdit()->text(), QStringLiteral("0"));
     EXPECT_EQ(dialog->HeightEdit()->text(), QStringLiteral("0"));
     EXPECT_TRUE(dialog->WidthEdit()->hasFocus());
@@ -134,11 +147,15 @@ TEST_F(NewProjectDialogTest, CustomClearsTheSizeAndAnEmptyWidthBecomesZeroWithTh
     EXPECT_TRUE(dialog->WidthEdit()->hasFocus());
     EXPECT_EQ(dialog->WidthEdit()->selectedText(), QStringLiteral("0"));
 
-    // Back to Auto: read-only again, the text stays.
+    // Back to Auto: read-only and greyed again, showing the size the new
+    // project keeps until its photos set one (not the typed 0).
     dialog->PresetBox()->setCurrentIndex(0);
     QApplication::processEvents();
     EXPECT_TRUE(dialog->WidthEdit()->isReadOnly());
-    EXPECT_EQ(dialog->WidthEdit()->text(), QStringLiteral("0"));
+    EXPECT_FALSE(dialog->WidthEdit()->isEnabled());
+    EXPECT_EQ(dialog->WidthEdit()->text(), QStringLiteral("800"));
+    EXPECT_EQ(dialog->HeightEdit()->text(), QStringLiteral("1000"));
+    EXPECT_TRUE(dialog->AutoSizeNote()->isVisible());
 }
 
 TEST_F(NewProjectDialogTest, NumberEditFiltersKeysAndPastes)
@@ -319,12 +336,23 @@ TEST_F(NewProjectDialogTest, CreateWritesTheSettingsIntoTheProject)
 
 TEST_F(NewProjectDialogTest, AutomaticSizeKeepsTheSizeAndMarksTheProject)
 {
+    // Custom and back, in inches: the boxes still tell the size the
+    // project gets.
+    ChooseCustom();
+    TypeInto(dialog->WidthEdit(), QStringLiteral("300"));
+    ChooseUnit(kUnitInches);
+    dialog->PresetBox()->setCurrentIndex(dialog->PresetBox()->findData(CPagePreset::kAuto));
+    QApplication::processEvents();
+    const double shownWidth = UnitToPixels(dialog->WidthEdit()->GetValue(), kUnitInches, 96);
+    const double shownHeight = UnitToPixels(dialog->HeightEdit()->GetValue(), kUnitInches, 96);
     Fill(QStringLiteral("Auto"), folder.path());
     ClickOk();
     ASSERT_TRUE(project.IsOpen());
     EXPECT_TRUE(project.AutoPageSize());
     EXPECT_EQ(project.PageWidth(), 800);
     EXPECT_EQ(project.PageHeight(), 1000);
+    EXPECT_NEAR(shownWidth, project.PageWidth(), 1.0);
+    EXPECT_NEAR(shownHeight, project.PageHeight(), 1.0);
 }
 
 TEST_F(NewProjectDialogTest, CancelLeavesTheOpenProjectAlone)

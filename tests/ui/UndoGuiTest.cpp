@@ -384,6 +384,37 @@ TEST_F(UndoGuiTest, EveryKindOfEditIsOneStepThatUndoAndRedoTakeBackAndMakeAgain)
     }
 }
 
+TEST_F(UndoGuiTest, AnEditThatGrowsANoteIsOneStepAndUndoGivesBackItsBox)
+{
+    MakeAlbum();
+    if (HasFatalFailure())
+        return;
+    CWText::SetPropertiesEditor([](CWTextProperties &properties) {
+        properties.text = QStringLiteral(
+            "Summer at the lake: we swam every morning, walked the shore at dusk and counted the "
+            "boats coming home.");
+        return true;
+    });
+    auto *note = static_cast<CWText *>(Page()->Widgets().At(0));
+    const WidgetRect before = note->GetRect();
+    const QString oldText = note->Text();
+    const Album album = Snapshot();
+    const QRect r = before.ToQRect();
+    QTest::mouseDClick(Canvas(), Qt::LeftButton, {}, r.center());
+    Settle();
+    ASSERT_NE(note->Text(), oldText);
+    EXPECT_GT(note->GetRect().Height(), before.Height()) << "the box grew with its text";
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Edit Text"));
+
+    m_window->OnCommand(ID_EDIT_UNDO);
+    Settle();
+    ASSERT_EQ(Page()->Widgets().Count(), 1);
+    auto *restored = static_cast<CWText *>(Page()->Widgets().At(0));
+    EXPECT_EQ(restored->Text(), oldText);
+    EXPECT_EQ(restored->GetRect(), before);
+    EXPECT_EQ(Snapshot(), album);
+}
+
 TEST_F(UndoGuiTest, TheEditMenuSitsBetweenFileAndProjectAndItsKeysWorkWhereverTheFocusIs)
 {
     MakeAlbum();

@@ -132,7 +132,9 @@ void CImageViewWnd::RedrawNow()
     // and the thumbnail follow the page as they do on the screen.
     if (!m_page || size().isEmpty())
         return;
-    QImage scratch(size(), QImage::Format_ARGB32_Premultiplied);
+    const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    QImage scratch(BufferSize(size(), ratio), QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
     QPainter painter(&scratch);
     CPageRenderer::RenderToCanvas(*m_page, &painter, rect());
 }
@@ -179,6 +181,7 @@ void CImageViewWnd::mousePressEvent(QMouseEvent *event)
     // A press without its release (the pointer grabbed elsewhere) ends
     // its step with the next one.
     m_pressStep.reset();
+    ClearOutlines();
     m_pressStep = std::make_unique<CAlbumHistory::Step>(m_history, PressStepName(*m_page, point),
                                                         m_page->Path());
     m_page->MouseDown(size(), point, event->buttons(), event->modifiers());
@@ -215,6 +218,9 @@ void CImageViewWnd::mouseReleaseEvent(QMouseEvent *event)
             return;
         }
         m_page->MouseUp(point);
+        // The drag's outlines (where the note was and where it went) are
+        // the gesture's own: they go with the release.
+        ClearOutlines();
         m_pressStep.reset();
     } else if (event->button() == Qt::RightButton) {
         ShowContextMenu(point);

@@ -1,5 +1,7 @@
 #include "ui/canvas/CScrollablePanel.h"
 
+#include <cmath>
+
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -64,12 +66,25 @@ void CScrollablePanel::ClearOutlines()
     update();
 }
 
+QSize CScrollablePanel::BufferSize(const QSize &logical, qreal ratio)
+{
+    if (!(ratio > 0))
+        ratio = 1;
+    return QSize(int(std::ceil(logical.width() * ratio)), int(std::ceil(logical.height() * ratio)));
+}
+
 void CScrollablePanel::paintEvent(QPaintEvent *)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    if (m_buffer.size() != size())
-        m_buffer = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    // The buffer has the screen's device pixels: on a high-density screen
+    // the content is drawn at its resolution, not scaled up from half of it.
+    const qreal ratio = devicePixelRatioF() > 0 ? devicePixelRatioF() : 1.0;
+    const QSize pixels = BufferSize(size(), ratio);
+    if (m_buffer.size() != pixels || m_buffer.devicePixelRatio() != ratio) {
+        m_buffer = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+        m_buffer.setDevicePixelRatio(ratio);
+    }
     if (m_buffer.isNull())
         return;
     // The parent's colour first, so a content that leaves parts unpainted
@@ -79,8 +94,13 @@ void CScrollablePanel::paintEvent(QPaintEvent *)
         QPainter dc(&m_buffer);
         DoPaint(&dc);
     }
-    for (const QRect &outline : m_outlines)
-        CWidget::XorOutline(m_buffer, outline);
+    // Outlines are XORed into the buffer's pixels: their rectangles in
+    // device pixels, one device pixel wide.
+    for (const QRect &outline : m_outlines) {
+        const QRect device(QPoint(int(std::floor(outline.left() * ratio)), int(std::floor(outline.top() * ratio))),
+                           BufferSize(outline.size(), ratio));
+        CWidget::XorOutline(m_buffer, device);
+    }
     QPainter painter(this);
     painter.drawImage(0, 0, m_buffer);
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // A panel that paints its content through one off-screen buffer of its
-// client size (so nothing flickers), with a border of its own drawn over the
+// client size in device pixels (so nothing flickers, and a high-density
+// screen gets its full resolution), with a border of its own drawn over the
 // edge. The page canvas derives from it; its scroll bars are never used.
 
 #include <QImage>
@@ -29,6 +30,10 @@ public:
     void ToggleOutline(const QRect &rect);
     void ClearOutlines();
     const QList<QRect> &Outlines() const { return m_outlines; }
+
+    // The back buffer's size in device pixels for a logical size at a
+    // device pixel ratio (rounded up, so it covers the whole panel).
+    static QSize BufferSize(const QSize &logical, qreal ratio);
 
 protected:
     // The panel's own content; nothing here.

@@ -1,12 +1,17 @@
 #include "ui/controls/CContainerPanel.h"
 
+#include <algorithm>
+
 #include <QResizeEvent>
 
 #include "app/CKestrineProject.h"
 
 QRect CContainerPanel::FitCanvasRect(const QRect &client, const QSize &pageSize)
 {
-    const QRect area = client.marginsRemoved(QMargins(kFitMargin, kFitMargin, kFitMargin, kFitMargin));
+    // A small frame (a small window) keeps a thinner margin, so the page
+    // it has room for is not eaten by the margin.
+    const int margin = std::clamp(std::min(client.width(), client.height()) / 16, 0, int(kFitMargin));
+    const QRect area = client.marginsRemoved(QMargins(margin, margin, margin, margin));
     const int a = qMax(0, area.width());
     const int b = qMax(0, area.height());
     const int w = qMax(0, pageSize.width());

@@ -23,8 +23,9 @@ public:
     static constexpr int kInitialMargin = 30;  // around a canvas before the first fit
 
     // Where a page of pageSize goes in a frame whose client rectangle is
-    // client: at its own size when it fits inside the client shrunk by 20,
-    // otherwise as large as fits with its aspect ratio; centred either way.
+    // client: at its own size when it fits inside the client shrunk by 20
+    // (by a sixteenth of its smaller side when that is less), otherwise as
+    // large as fits with its aspect ratio; centred either way.
     static QRect FitCanvasRect(const QRect &client, const QSize &pageSize);
 
     explicit CContainerPanel(QWidget *parent = nullptr);

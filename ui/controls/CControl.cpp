@@ -70,7 +70,14 @@ void CControl::SetDrawParentBackground(bool draw)
     update();
 }
 
-void CControl::SetToolTip(const QString &text) { setToolTip(text); }
+void CControl::SetToolTip(const QString &text)
+{
+    // A control drawn from images has no text of its own: its tooltip is
+    // also what a screen reader says, unless it was given a name apart.
+    if (accessibleName().isEmpty() || accessibleName() == toolTip())
+        setAccessibleName(text);
+    setToolTip(text);
+}
 
 void CControl::DoPaint(QPainter *dc)
 {

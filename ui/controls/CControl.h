@@ -76,7 +76,8 @@ public:
     bool IsPushed() const { return m_pushed; }
     bool IsDisabled() const { return m_disabled; }
 
-    // The tooltip shown over the whole control (Qt's process-wide tooltip).
+    // The tooltip shown over the whole control (Qt's process-wide tooltip),
+    // also its accessible name unless it has a name of its own.
     void SetToolTip(const QString &text);
 
     // Draws the control as it would appear now into dc (origin at the

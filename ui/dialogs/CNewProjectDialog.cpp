@@ -82,6 +82,8 @@ CNewProjectDialog::CNewProjectDialog(CKestrineProject *project, QWidget *owner)
     m_description->setReadOnly(true);
     m_description->setFocusPolicy(Qt::NoFocus);
     m_description->setFixedHeight(m_description->fontMetrics().lineSpacing() * 3 + 12);
+    m_autoNote = new QLabel(this);
+    m_autoNote->setWordWrap(true);
 
     auto *projectBox = new QGroupBox(QStringLiteral("Project"), this);
     auto *projectGrid = new QGridLayout(projectBox);
@@ -102,21 +104,22 @@ CNewProjectDialog::CNewProjectDialog(CKestrineProject *project, QWidget *owner)
     pageGrid->addWidget(m_width, 1, 1);
     pageGrid->addWidget(label(QStringLiteral("Height:")), 1, 2);
     pageGrid->addWidget(m_height, 1, 3);
-    pageGrid->addWidget(label(QStringLiteral("Photo Margin:")), 2, 0);
+    pageGrid->addWidget(m_autoNote, 2, 1, 1, 3);
+    pageGrid->addWidget(label(QStringLiteral("Photo Margin:")), 3, 0);
     auto *marginRow = new QHBoxLayout;
     marginRow->addWidget(m_margin, 1);
     marginRow->addWidget(label(QStringLiteral("Pixel")));
-    pageGrid->addLayout(marginRow, 2, 1);
-    pageGrid->addWidget(label(QStringLiteral("Frame Size:")), 2, 2);
+    pageGrid->addLayout(marginRow, 3, 1);
+    pageGrid->addWidget(label(QStringLiteral("Frame Size:")), 3, 2);
     auto *frameRow = new QHBoxLayout;
     frameRow->addWidget(m_frame, 1);
     frameRow->addWidget(label(QStringLiteral("Pixel")));
-    pageGrid->addLayout(frameRow, 2, 3);
-    pageGrid->addWidget(label(QStringLiteral("Frame Color:")), 3, 0);
-    pageGrid->addWidget(m_frameColour, 3, 1);
-    pageGrid->addWidget(label(QStringLiteral("Back Color:")), 3, 2);
-    pageGrid->addWidget(m_backColour, 3, 3);
-    pageGrid->addWidget(m_description, 4, 0, 1, 4);
+    pageGrid->addLayout(frameRow, 3, 3);
+    pageGrid->addWidget(label(QStringLiteral("Frame Color:")), 4, 0);
+    pageGrid->addWidget(m_frameColour, 4, 1);
+    pageGrid->addWidget(label(QStringLiteral("Back Color:")), 4, 2);
+    pageGrid->addWidget(m_backColour, 4, 3);
+    pageGrid->addWidget(m_description, 5, 0, 1, 4);
     pageGrid->setColumnStretch(1, 1);
     pageGrid->setColumnStretch(3, 1);
     pageGrid->setColumnMinimumWidth(2, 80);
@@ -161,6 +164,7 @@ CNewProjectDialog::CNewProjectDialog(CKestrineProject *project, QWidget *owner)
     m_description->setPlainText(kDescription);
     m_unit = kUnitPixels;
     m_auto = true;
+    ShowAutoSize();
     m_preset->setCurrentIndex(m_preset->findData(CPagePreset::kAuto));
     m_unitBox->setCurrentIndex(m_unitBox->findData(int(kUnitPixels)));
     connect(m_preset, &QComboBox::currentIndexChanged, this, &CNewProjectDialog::OnPresetChanged);
@@ -171,6 +175,22 @@ CNewProjectDialog::CNewProjectDialog(CKestrineProject *project, QWidget *owner)
     QMetaObject::invokeMethod(this, &CNewProjectDialog::OnPresetChanged, Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, &CNewProjectDialog::OnUnitChanged, Qt::QueuedConnection);
     m_name->setFocus();
+}
+
+void CNewProjectDialog::ShowAutoSize()
+{
+    // "Auto" leaves the new project the open project's page size (accept
+    // writes no size) until its photos set one: the boxes show that size,
+    // greyed, and the note says where the size will come from.
+    const int width = m_project ? m_project->PageWidth() : 0;
+    const int height = m_project ? m_project->PageHeight() : 0;
+    const double dpi = ScreenDpi();
+    m_width->SetValue(PixelsToUnit(width, m_unit, dpi));
+    m_height->SetValue(PixelsToUnit(height, m_unit, dpi));
+    m_width->setEnabled(false);
+    m_height->setEnabled(false);
+    m_autoNote->setText(kAutoSizeNote.arg(width).arg(height));
+    m_autoNote->show();
 }
 
 double CNewProjectDialog::ScreenDpi() const
@@ -185,7 +205,12 @@ void CNewProjectDialog::OnPresetChanged()
     m_auto = m_preset->CurrentPreset() == CPagePreset::kAuto;
     m_width->setReadOnly(m_auto);
     m_height->setReadOnly(m_auto);
-    if (!m_auto) {
+    if (m_auto) {
+        ShowAutoSize();
+    } else {
+        m_autoNote->hide();
+        m_width->setEnabled(true);
+        m_height->setEnabled(true);
         m_width->SetValue(0);
         m_height->SetValue(0);
         m_width->setFocus(Qt::OtherFocusReason);

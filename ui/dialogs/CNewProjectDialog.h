@@ -19,6 +19,7 @@ class CKestrineProject;
 class CNumberEdit;
 class CPagePreset;
 class CPageUint;
+class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -48,6 +49,13 @@ public:
         "folder:\n'%1'.");
     static inline const QString kCreateFailed =
         QStringLiteral("The project cannot be created , please check again");
+    // Under the size with "Auto": where the size comes from. An album made
+    // with "Auto" takes the average size of its first three photos once it
+    // has more than three (CManiDialog::ApplyAutoPageSize); its pages have
+    // the size shown until then.
+    static inline const QString kAutoSizeNote = QStringLiteral(
+        "Taken from the photos: the average size of the first three, once more than three "
+        "are added. Until then pages are %1 x %2 pixels.");
 
     explicit CNewProjectDialog(CKestrineProject *project, QWidget *owner = nullptr);
 
@@ -73,6 +81,8 @@ public:
     CPagePreset *PresetBox() const { return m_preset; }
     CPageUint *UnitBox() const { return m_unitBox; }
     QPlainTextEdit *Description() const { return m_description; }
+    // Shown with "Auto" only.
+    QLabel *AutoSizeNote() const { return m_autoNote; }
     QPushButton *OkButton() const { return m_ok; }
     QPushButton *CancelButton() const { return m_cancel; }
 
@@ -81,6 +91,8 @@ public slots:
 
 private:
     void OnPresetChanged();
+    // Fills and greys the size boxes for "Auto" and shows its note.
+    void ShowAutoSize();
     void OnUnitChanged();
     void OnBrowse();
     // The size check of OK; false (after correcting and telling) when a
@@ -105,6 +117,7 @@ private:
     CPagePreset *m_preset = nullptr;
     CPageUint *m_unitBox = nullptr;
     QPlainTextEdit *m_description = nullptr;
+    QLabel *m_autoNote = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
 };
