@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -239,6 +240,47 @@ TEST_F(PhotoPanelTest, DrawPhotoFillsThePanelWithTheCentreCrop)
         painter.end();
         EXPECT_EQ(target.pixel(52, 60), qRgb(0, 255, 0));
         EXPECT_EQ(target.pixel(147, 140), qRgb(0, 0, 255));
+    }
+}
+
+// A painter that shows more pixels than its units (a high-DPI screen's
+// bitmap, a page drawn at twice its size) gets the photo reduced to its
+// pixels, not to its units and then blown up.
+TEST_F(PhotoPanelTest, DrawPhotoReducesToTheDevicesPixels)
+{
+    // Stripes a pixel wide: at a quarter they are grey, at half they stay.
+    QImage stripes(400, 400, QImage::Format_RGB32);
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 400; ++x)
+            stripes.setPixel(x, y, (x / 2) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    auto spread = [](const QImage &image) {
+        int lowest = 255, highest = 0;
+        for (int x = 20; x < 180; ++x) {
+            lowest = std::min(lowest, qGray(image.pixel(x, 100)));
+            highest = std::max(highest, qGray(image.pixel(x, 100)));
+        }
+        return highest - lowest;
+    };
+    const struct {
+        const char *name;
+        PhotoDrawOptions options;
+    } cases[] = {{"drawn once", {}}, {"from a cached copy", {.repaintsOver = true, .cachesReducedPhoto = true}}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QImage ratio(200, 200, QImage::Format_ARGB32_Premultiplied);
+        ratio.setDevicePixelRatio(2);
+        QImage scaled(200, 200, QImage::Format_ARGB32_Premultiplied);
+        QImage plain(100, 100, QImage::Format_ARGB32_Premultiplied);
+        for (QImage *target : {&ratio, &scaled, &plain}) {
+            CPhotoPanel p;
+            QPainter painter(target);
+            if (target == &scaled)
+                painter.scale(2, 2);
+            p.DrawPhoto(painter, FloatRect{0, 0, 100, 100}, stripes, 0xFFFFFFFF, 0, c.options);
+        }
+        EXPECT_GT(spread(ratio), 200) << "a screen of ratio 2";
+        EXPECT_GT(spread(scaled), 200) << "a painter scaled by 2";
+        EXPECT_LT(spread(plain.scaled(200, 200)), 60) << "the photo's stripes cannot show at a quarter";
     }
 }
 
