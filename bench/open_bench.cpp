@@ -4,7 +4,7 @@
 // thumbnail from its snapshot; the command line (no page list) only checks
 // that each snapshot is still an image. No photo may be decoded (each
 // page's four panels show 12-megapixel JPEGs); the run stops with an error
-// if one is.
+// if one is. And saving such an album.
 //
 //   bench/open_bench [--benchmark_filter=...]
 
@@ -134,8 +134,35 @@ void OpenProject(benchmark::State &state)
 
 void BM_OpenForTheCommandLine(benchmark::State &state) { OpenProject<CPlainPageOwner>(state); }
 void BM_OpenWithPageThumbnails(benchmark::State &state) { OpenProject<CListOwner>(state); }
+// Saving the opened album after a change: the project file (every page's
+// element) written whole; no page's snapshot is written by the model (the
+// window writes the shown page's only).
+void BM_SaveProject(benchmark::State &state)
+{
+    const int count = int(state.range(0));
+    const Album &album = AlbumOf(count);
+    CListOwner owner;
+    CPageCollection pages(&owner);
+    CPlainPhotoList photos;
+    CKestrineProject project;
+    if (!project.Open(&pages, album.file, &photos) || pages.Count() != count) {
+        state.SkipWithError("the project did not open with all its pages");
+        return;
+    }
+    for (auto _ : state) {
+        project.SetModified(true);
+        if (!project.Save(&photos, &pages)) {
+            state.SkipWithError("the project could not be saved");
+            break;
+        }
+    }
+    pages.DeleteAll(false);
+    state.counters["pages"] = count;
+}
+
 BENCHMARK(BM_OpenForTheCommandLine)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_OpenWithPageThumbnails)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_SaveProject)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 } // namespace
 
