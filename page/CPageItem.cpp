@@ -681,7 +681,19 @@ bool CPageItem::RenderPlaceholderThumbnail()
     // A list without a thumbnail box (the command line) wants none.
     if (ThumbnailSize().isEmpty())
         return true;
-    return CPageRenderer::RenderNewPageThumbnail(*this);
+    const bool made = CPageRenderer::RenderNewPageThumbnail(*this);
+    m_thumbnailIsPlaceholder = made;
+    return made;
+}
+
+bool CPageItem::ThumbnailLacksPhotos() const
+{
+    if (!m_thumbnailIsPlaceholder || m_thumbnailPending)
+        return false;
+    for (const std::unique_ptr<CPhotoPanel> &panel : m_layout.Panels())
+        if (panel && !panel->PhotoPath().isEmpty())
+            return true;
+    return false;
 }
 
 void CPageItem::RefreshThumbnailFromCanvasCache()

@@ -211,6 +211,7 @@ public:
     {
         m_thumbnail = thumbnail;
         m_thumbnailPending = false;
+        m_thumbnailIsPlaceholder = false;
     }
     // An opened page whose thumbnail is still to come from its snapshot
     // file: the list reads it (SnapshotThumbnail, on a thread of its own)
@@ -218,6 +219,10 @@ public:
     // TakeSnapshotThumbnail, so that opening a long album reads no page's
     // pixels.
     bool ThumbnailPending() const { return m_thumbnailPending; }
+    // The thumbnail shows the page's layout only (a page never shown on the
+    // canvas, or one drawn anew) although panels hold photos: the list then
+    // has it drawn from its photos (CPageRenderer::RenderPhotoThumbnail).
+    bool ThumbnailLacksPhotos() const;
     // The thumbnail of the snapshot file at path for box; null when the
     // file is not a readable image. Safe on any thread.
     static QImage SnapshotThumbnail(const QString &path, const QSize &box);
@@ -279,6 +284,7 @@ private:
     int m_thumbnailHeight = 0;
     QImage m_thumbnail;
     bool m_thumbnailPending = false;
+    bool m_thumbnailIsPlaceholder = false;
     bool m_contentChanged = false;
     bool m_layoutChanged = false;
     bool m_activate = false;

@@ -280,8 +280,12 @@ void CPageRenderer::DrawPage(QPainter &painter, CPageItem &page, const QSize &ar
         DrawPanelBorder(painter, r);
     }
 
-    if (canvas)
-        return;
+    if (!canvas)
+        DrawWidgetsAtPageScale(painter, page);
+}
+
+void CPageRenderer::DrawWidgetsAtPageScale(QPainter &painter, const CPageItem &page)
+{
     // Widgets are drawn at page scale from copies, so the page's own widgets
     // keep their canvas geometry exactly and the canvas is not touched from
     // the publish worker.
@@ -291,6 +295,27 @@ void CPageRenderer::DrawPage(QPainter &painter, CPageItem &page, const QSize &ar
         widget->SetHideSelection(true);
         widget->Draw(&painter);
     }
+}
+
+bool CPageRenderer::RenderPhotoThumbnail(CPageItem &page, const PhotoSource &photos)
+{
+    const QSize box = page.ThumbnailSize();
+    if (box.isEmpty() || page.PageSize().isEmpty())
+        return false;
+    const QSize fitted = page.PageSize().scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    CBitmapHolder holder;
+    if (!holder.CreateSolid(fitted.width(), fitted.height(), page.BackgroundColor()))
+        return false;
+    {
+        // The page as the canvas shows it (empty panels as drop targets),
+        // with its notes, drawn at page scale onto the thumbnail's pixels.
+        QPainter painter(&holder.Image());
+        painter.scale(double(fitted.width()) / page.PageWidth(), double(fitted.height()) / page.PageHeight());
+        DrawPage(painter, page, page.PageSize(), photos, DrawTarget::Canvas);
+        DrawWidgetsAtPageScale(painter, page);
+    }
+    RefreshThumbnail(page, holder.Image());
+    return true;
 }
 
 void CPageRenderer::RenderToCanvas(CPageItem &page, QPainter *device, const QRect &client)

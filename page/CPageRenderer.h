@@ -91,6 +91,12 @@ public:
     static void RefreshThumbnail(CPageItem &page, const QImage &bitmap);
     // The thumbnail image RefreshThumbnail makes, for a box of the size.
     static QImage MakeThumbnail(const QImage &bitmap, const QSize &box);
+    // The page's thumbnail drawn from photos (reduced ones, decoded for
+    // it): the page as the canvas shows it, with its notes. False when it
+    // cannot be made.
+    static bool RenderPhotoThumbnail(CPageItem &page, const PhotoSource &photos);
+    // The page's widgets drawn from copies at page scale, without selection.
+    static void DrawWidgetsAtPageScale(QPainter &painter, const CPageItem &page);
 
     // Makes the export bitmap page-sized (reused when it already is).
     static void PrepareExportBitmap(const CPageItem &page);

@@ -293,3 +293,61 @@ TEST_F(PageListFixture, OpenedPagesReadTheirSnapshotsOnlyWhenTheirEntriesAreDraw
     ui.pages->verticalScrollBar()->setValue(ui.pages->verticalScrollBar()->maximum());
     EXPECT_TRUE(test_wait::WaitFor([&] { return centre(page(kPages - 1)) == colourOf(kPages - 1); }));
 }
+
+// Pages never shown on the canvas (made from a folder of photos, or opened
+// without snapshots) get thumbnails drawn from their photos once their
+// entries are drawn, the decoding off the interface thread.
+TEST_F(PageListFixture, PagesNeverShownGetThumbnailsOfTheirPhotos)
+{
+    constexpr int kPages = 12;
+    constexpr int kMissing = 3;
+    const QString folder = project.project.ProjectFolder();
+    auto colourOf = [](int page) { return qRgb(200, page * 16, 40); };
+    QByteArray xml = "<?xml version=\"1.0\"?>\n<KestrineSolution>\n<Project Name=\"Album\" PageWidth=\"800\" "
+                     "PageHeight=\"1000\" PanelMargin=\"0\" FrameSize=\"0\" BackgroundColor=\"4294967295\" "
+                     "FrameColor=\"4294967295\"/>\n<Pages>\n";
+    for (int p = 0; p < kPages; ++p) {
+        const QString photo = QStringLiteral("%1.png").arg(p);
+        if (p != kMissing) {
+            QImage image(1600, 2000, QImage::Format_RGB32);
+            image.fill(colourOf(p));
+            ASSERT_TRUE(image.save(folder + QStringLiteral("Photos/") + photo, "PNG"));
+        }
+        xml += "<Page File=\"$(ProjectDirectory)Pages\\" + QByteArray::number(100 + p)
+               + ".pag\" Activate=\"false\" UseCanvasDirectly=\"false\" PageWidth=\"800\" PageHeight=\"1000\" "
+                 "FrameColor=\"4294967295\" FrameSize=\"0\" BackgroundColor=\"4294967295\" PannelMargin=\"0\">\n"
+                 "<Layout ID=\"1\">\n<Panel l=\"0\" t=\"0\" r=\"1\" b=\"1\" lm=\"0\" tm=\"0\" rm=\"0\" bm=\"0\" "
+                 "PhotoFile=\"$(ProjectDirectory)Photos\\" + photo.toUtf8() + "\"/>\n"
+                 "</Layout>\n<Widgets>\n</Widgets>\n</Page>\n";
+    }
+    xml += "</Pages>\n<Images>\n</Images>\n</KestrineSolution>\n";
+    const QString file = project.project.ProjectFile();
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        out.write(xml);
+    }
+    ASSERT_TRUE(project.project.Open(&ui.pages->Pages(), file, ui.photos));
+    ASSERT_EQ(ui.pages->GetCount(), kPages);
+    auto page = [&](int index) { return ui.pages->Pages().Find(ui.pages->GetText(index)); };
+    auto centre = [](const CPageItem *item) {
+        const QImage &thumbnail = item->Thumbnail();
+        return thumbnail.isNull() ? QRgb(0) : thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2);
+    };
+    for (int p = 0; p < kPages; ++p) {
+        EXPECT_TRUE(page(p)->ThumbnailLacksPhotos()) << p;
+        EXPECT_NE(centre(page(p)), colourOf(p)) << p;
+    }
+
+    ASSERT_TRUE(test_wait::WaitFor([&] { return centre(page(1)) == colourOf(1); }));
+    EXPECT_TRUE(test_wait::WaitFor([&] { return centre(page(2)) == colourOf(2); }));
+    // A photo that cannot be read shows as missing, and is not asked for
+    // again and again.
+    ASSERT_TRUE(test_wait::WaitFor([&] { return !page(kMissing)->ThumbnailLacksPhotos(); }));
+    EXPECT_NE(centre(page(kMissing)), colourOf(kMissing));
+    EXPECT_TRUE(page(kPages - 1)->ThumbnailLacksPhotos()) << "an entry not on show waits";
+
+    ui.pages->verticalScrollBar()->setValue(ui.pages->verticalScrollBar()->maximum());
+    EXPECT_TRUE(test_wait::WaitFor([&] { return centre(page(kPages - 1)) == colourOf(kPages - 1); }));
+    SaveArtifact(Grab(), QStringLiteral("page_list_photo_thumbnails.png"));
+}

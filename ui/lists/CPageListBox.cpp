@@ -1,11 +1,18 @@
 #include "ui/lists/CPageListBox.h"
 
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include <QHash>
 #include <QThread>
 
 #include "app/CKestrineProject.h"
 #include "app/CLayout.h"
 #include "page/CAlbumHistory.h"
 #include "page/CPageItem.h"
+#include "page/CPageRenderer.h"
+#include "page/CPhotoPanel.h"
 #include "ui/canvas/CImageViewWnd.h"
 #include "ui/lists/DragFormats.h"
 #include "ui/lumbric/CPaintManager.h"
@@ -220,7 +227,49 @@ void CPageListBox::DrawItem(QPainter *dc, int index, const QRect &rect)
     }
     if (page->ThumbnailPending())
         RequestSnapshotThumbnail(*page);
+    else if (page->ThumbnailLacksPhotos())
+        RequestPhotoThumbnail(*page);
     DrawEntry(dc, index, rect, page->Thumbnail(), QString());
+}
+
+void CPageListBox::RequestPhotoThumbnail(const CPageItem &page)
+{
+    const QString key = page.Path();
+    if (m_snapshotsRead.contains(key))
+        return;
+    if (!m_snapshotReader)
+        m_snapshotReader = std::make_unique<CThumbnailPool>();
+    m_snapshotsRead.insert(key);
+    // Each photo at the size its panel has in the thumbnail.
+    const QSize box = page.ThumbnailSize();
+    const QSize fitted = page.PageSize().scaled(box, Qt::KeepAspectRatio);
+    const double scale = page.PageWidth() > 0 ? double(fitted.width()) / page.PageWidth() : 0.0;
+    QList<std::pair<QString, QSize>> wanted;
+    for (const std::unique_ptr<CPhotoPanel> &panel : page.Layout().Panels()) {
+        if (!panel || panel->PhotoPath().isEmpty())
+            continue;
+        const FloatRect r =
+            panel->PanelRect(page.FrameSize(), page.PannelMargin(), page.PageWidth(), page.PageHeight());
+        wanted.append({panel->PhotoPath(), QSize(std::max(1, int(std::ceil(r.width * scale))),
+                                                 std::max(1, int(std::ceil(r.height * scale))))});
+    }
+    m_snapshotReader->Run(this, [this, key, wanted]() -> std::function<void()> {
+        auto photos = std::make_shared<QHash<QString, PanelPhoto>>();
+        for (const auto &[path, cover] : wanted) {
+            PanelPhoto photo;
+            photo.image = CThumbnailPool::ReducedPhoto(path, cover, &photo.scale);
+            photos->insert(path, photo);
+        }
+        return [this, key, photos] {
+            m_snapshotsRead.remove(key);
+            // Drawn on the canvas meanwhile, or gone: nothing to do.
+            CPageItem *page = m_pages.Find(key);
+            if (!page || !page->ThumbnailLacksPhotos())
+                return;
+            CPageRenderer::RenderPhotoThumbnail(
+                *page, [photos](CPhotoPanel &panel, const FloatRect &) { return photos->value(panel.PhotoPath()); });
+        };
+    });
 }
 
 void CPageListBox::RequestSnapshotThumbnail(const CPageItem &page)

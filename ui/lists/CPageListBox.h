@@ -102,6 +102,9 @@ private:
 
     // Starts reading a pending page's thumbnail from its snapshot, once.
     void RequestSnapshotThumbnail(const CPageItem &page);
+    // Starts decoding the photos of a page whose thumbnail shows its layout
+    // only, once; the thumbnail is drawn from them when they are in.
+    void RequestPhotoThumbnail(const CPageItem &page);
 
     CPageCollection m_pages{this};
     QPointer<CImageViewWnd> m_canvas; // not owned; may go first at shut-down

@@ -18,30 +18,26 @@
 
 namespace {
 
-// Makes one thumbnail on the pool and hands it to the user-interface
-// thread. The pool waits for its tasks when it goes, so whoever made the
-// request and owns the pool outlives every task.
+// Does one piece of work on the pool and hands what follows it to the
+// user-interface thread. The pool waits for its tasks when it goes, so
+// whoever made the request and owns the pool outlives every task.
 class CThumbnailTask final : public QRunnable {
 public:
-    CThumbnailTask(QObject *context, std::function<QImage()> make, std::function<void(const QImage &)> deliver)
-        : m_context(context), m_make(std::move(make)), m_deliver(std::move(deliver))
+    CThumbnailTask(QObject *context, std::function<std::function<void()>()> work)
+        : m_context(context), m_work(std::move(work))
     {
     }
 
     void run() override
     {
         handoff::Received();
-        QImage thumbnail = m_make();
         // Dropped if the context has gone by the time it is delivered.
-        handoff::Post(m_context, [deliver = m_deliver, thumbnail = std::move(thumbnail)] {
-            deliver(thumbnail);
-        });
+        handoff::Post(m_context, m_work());
     }
 
 private:
     QObject *m_context;
-    std::function<QImage()> m_make;
-    std::function<void(const QImage &)> m_deliver;
+    std::function<std::function<void()>()> m_work;
 };
 
 // The largest size of size that fits into box, never larger than size.
@@ -127,9 +123,49 @@ void CThumbnailPool::Decode(QObject *context, const QString &path, const QSize &
 void CThumbnailPool::Run(QObject *context, std::function<QImage()> make,
                          std::function<void(const QImage &)> deliver)
 {
-    auto *task = new CThumbnailTask(context, std::move(make), std::move(deliver));
+    Run(context, [make = std::move(make), deliver = std::move(deliver)]() -> std::function<void()> {
+        return [deliver, image = make()] { deliver(image); };
+    });
+}
+
+void CThumbnailPool::Run(QObject *context, std::function<std::function<void()>()> work)
+{
+    auto *task = new CThumbnailTask(context, std::move(work));
     handoff::Sent();
     m_pool->start(task);
+}
+
+QImage CThumbnailPool::ReducedPhoto(const QString &path, const QSize &cover, double *scale)
+{
+    *scale = 1.0;
+    QFile file(path);
+    if (cover.isEmpty() || !OpenRegularFile(file, path))
+        return {};
+    QImageReader reader(&file);
+    reader.setAutoTransform(false); // the panels show photos as stored
+    if (!CImageCache::PrepareReader(reader))
+        return {};
+    const QSize size = reader.size();
+    if (!size.isValid() || size.isEmpty())
+        return {};
+    const double factor = std::min(1.0, std::max(double(cover.width()) / size.width(),
+                                                 double(cover.height()) / size.height()));
+    const QSize reduced(std::max(1, int(std::ceil(size.width() * factor))),
+                        std::max(1, int(std::ceil(size.height() * factor))));
+    QImage photo;
+    if (reader.format() == "jpeg" && file.seek(0))
+        photo = JpegCodec::DecodeScaled(file.readAll(), reduced);
+    if (photo.isNull()) {
+        file.seek(0);
+        QImageReader again(&file);
+        again.setAutoTransform(false);
+        photo = ScaledRead(again, size, reduced);
+    }
+    photo = Drawable(photo);
+    if (photo.isNull())
+        return {};
+    *scale = double(photo.width()) / size.width();
+    return photo;
 }
 
 QImage CThumbnailPool::MakeThumbnail(const QString &path, const QSize &box)

@@ -32,6 +32,10 @@ public:
     // (never enlarged), centred on the thumbnail grey, decoding only the
     // pixels shown. Null when the file is not a readable image.
     static QImage MakeThumbnail(const QString &path, const QSize &box);
+    // A photo file decoded small enough to cover cover (never enlarged),
+    // with how far it is reduced from the file's pixels; a null image when
+    // the file is not a readable image. Safe on any thread.
+    static QImage ReducedPhoto(const QString &path, const QSize &cover, double *scale);
 
     // Makes path's thumbnail for box on the pool and hands it (null when the
     // photo cannot be decoded) to deliver on the user-interface thread,
@@ -40,6 +44,9 @@ public:
                 std::function<void(const QImage &)> deliver);
     // Runs make on the pool and hands its image to deliver in the same way.
     void Run(QObject *context, std::function<QImage()> make, std::function<void(const QImage &)> deliver);
+    // Runs work on the pool and what it returns on the user-interface
+    // thread, unless context is gone by then.
+    void Run(QObject *context, std::function<std::function<void()>()> work);
 
 private:
     std::unique_ptr<QThreadPool> m_pool;
