@@ -126,7 +126,8 @@ void PublishHtml(benchmark::State &state)
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         process.start(pagora, {QStringLiteral("publish"), album.file, QStringLiteral("--type"),
-                               QStringLiteral("html"), QStringLiteral("--out"), out.path()});
+                               QStringLiteral("html"), QStringLiteral("--out"), out.path(),
+                               state.range(0) ? QStringLiteral("--hidpi") : QStringLiteral("--no-hidpi")});
         if (!process.waitForFinished(-1) || process.exitCode() != 0) {
             state.SkipWithError("pagora publish failed");
             return;
@@ -138,7 +139,9 @@ void PublishHtml(benchmark::State &state)
     state.counters["cpu_s_per_page"] =
         (ChildCpuSeconds() - cpuBefore) / (double(kPages) * double(state.iterations()));
 }
-BENCHMARK(PublishHtml)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+// 0: the pages and their strip thumbnails; 1: also each page at twice its
+// size (the photos have the pixels for it), as an HTML publish does by default.
+BENCHMARK(PublishHtml)->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
 
 } // namespace
 
