@@ -33,6 +33,43 @@ protected:
     }
     QImage Grab() { return ui.pages->viewport()->grab().toImage(); }
 
+    // A page of 800 x 1000 with one panel over it all, showing photo (a name
+    // in Photos/, or none), whose snapshot Pages/<100 + index>.pag is taken as
+    // the page's drawing when snapshot is set.
+    static QByteArray PageElement(int index, bool snapshot, const QString &photo = QString())
+    {
+        QByteArray xml = "<Page File=\"$(ProjectDirectory)Pages\\" + QByteArray::number(100 + index)
+                         + ".pag\" Activate=\"false\" UseCanvasDirectly=\"" + (snapshot ? "true" : "false")
+                         + "\" PageWidth=\"800\" PageHeight=\"1000\" FrameColor=\"4294967295\" FrameSize=\"0\" "
+                           "BackgroundColor=\"4294967295\" PannelMargin=\"0\">\n<Layout ID=\"1\">\n"
+                           "<Panel l=\"0\" t=\"0\" r=\"1\" b=\"1\" lm=\"0\" tm=\"0\" rm=\"0\" bm=\"0\"";
+        if (!photo.isEmpty())
+            xml += " PhotoFile=\"$(ProjectDirectory)Photos\\" + photo.toUtf8() + "\"";
+        return xml + "/>\n</Layout>\n<Widgets>\n</Widgets>\n</Page>\n";
+    }
+    // Writes the album's project file with pages and opens it in the window.
+    bool OpenAlbum(const QByteArray &pages)
+    {
+        const QByteArray xml = "<?xml version=\"1.0\"?>\n<KestrineSolution>\n<Project Name=\"Album\" "
+                               "PageWidth=\"800\" PageHeight=\"1000\" PanelMargin=\"0\" FrameSize=\"0\" "
+                               "BackgroundColor=\"4294967295\" FrameColor=\"4294967295\"/>\n<Pages>\n"
+                               + pages + "</Pages>\n<Images>\n</Images>\n</KestrineSolution>\n";
+        QFile out(project.project.ProjectFile());
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(xml) != xml.size())
+            return false;
+        out.close();
+        return project.project.Open(&ui.pages->Pages(), project.project.ProjectFile(), ui.photos);
+    }
+    CPageItem *PageAt(int index) { return ui.pages->Pages().Find(ui.pages->GetText(index)); }
+    // The colour in the middle of a page's thumbnail (0 without one).
+    static QRgb ThumbnailCentre(const CPageItem *page)
+    {
+        const QImage &thumbnail = page->Thumbnail();
+        return thumbnail.isNull() ? QRgb(0) : thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2);
+    }
+    // Scrolls the list to its end.
+    void ScrollToTheEnd() { ui.pages->verticalScrollBar()->setValue(ui.pages->verticalScrollBar()->maximum()); }
+
     QApplication *app;
     ScopedConfig config;
     TestProject project;
@@ -241,57 +278,36 @@ TEST_F(PageListFixture, OpenedPagesReadTheirSnapshotsOnlyWhenTheirEntriesAreDraw
 {
     constexpr int kPages = 30;
     constexpr int kBroken = 2;
-    const QString folder = project.project.ProjectFolder();
     auto colourOf = [](int page) { return qRgb(page * 8, 90, 200); };
-    QByteArray xml = "<?xml version=\"1.0\"?>\n<KestrineSolution>\n<Project Name=\"Album\" PageWidth=\"800\" "
-                     "PageHeight=\"1000\" PanelMargin=\"0\" FrameSize=\"0\" BackgroundColor=\"4294967295\" "
-                     "FrameColor=\"4294967295\"/>\n<Pages>\n";
+    QByteArray pages;
     for (int p = 0; p < kPages; ++p) {
         QImage snapshot(400, 500, QImage::Format_RGB32);
         snapshot.fill(colourOf(p));
-        const QString name = QStringLiteral("%1.pag").arg(100 + p);
+        const QString path = project.project.ProjectFolder() + QStringLiteral("Pages/%1.pag").arg(100 + p);
         // The broken one: an image's header whose pixels are cut off (Qt's
         // BMP reader makes do with what it finds; its PNG reader fails).
-        ASSERT_TRUE(snapshot.save(folder + QStringLiteral("Pages/") + name, p == kBroken ? "PNG" : "BMP"));
-        if (p == kBroken) {
-            QFile file(folder + QStringLiteral("Pages/") + name);
-            ASSERT_TRUE(file.resize(100));
-        }
-        xml += "<Page File=\"$(ProjectDirectory)Pages\\" + name.toUtf8()
-               + "\" Activate=\"false\" UseCanvasDirectly=\"true\" PageWidth=\"800\" PageHeight=\"1000\" "
-                 "FrameColor=\"4294967295\" FrameSize=\"0\" BackgroundColor=\"4294967295\" PannelMargin=\"0\">\n"
-                 "<Layout ID=\"1\">\n<Panel l=\"0\" t=\"0\" r=\"1\" b=\"1\" lm=\"0\" tm=\"0\" rm=\"0\" bm=\"0\"/>\n"
-                 "</Layout>\n<Widgets>\n</Widgets>\n</Page>\n";
+        ASSERT_TRUE(snapshot.save(path, p == kBroken ? "PNG" : "BMP"));
+        if (p == kBroken)
+            ASSERT_TRUE(QFile::resize(path, 100));
+        pages += PageElement(p, true);
     }
-    xml += "</Pages>\n<Images>\n</Images>\n</KestrineSolution>\n";
-    const QString file = project.project.ProjectFile();
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(xml);
-    }
-    ASSERT_TRUE(project.project.Open(&ui.pages->Pages(), file, ui.photos));
+    ASSERT_TRUE(OpenAlbum(pages));
     ASSERT_EQ(ui.pages->GetCount(), kPages);
-    auto page = [&](int index) { return ui.pages->Pages().Find(ui.pages->GetText(index)); };
-    auto centre = [](const CPageItem *item) {
-        const QImage &thumbnail = item->Thumbnail();
-        return thumbnail.isNull() ? QRgb(0) : thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2);
-    };
     // Nothing was read while opening.
     for (int p = 0; p < kPages; ++p)
-        EXPECT_TRUE(page(p)->ThumbnailPending()) << p;
+        EXPECT_TRUE(PageAt(p)->ThumbnailPending()) << p;
 
     // The entries on show get theirs; those further down wait.
-    ASSERT_TRUE(test_wait::WaitFor([&] { return centre(page(1)) == colourOf(1); }));
-    EXPECT_EQ(centre(page(3)), colourOf(3));
-    ASSERT_TRUE(test_wait::WaitFor([&] { return !page(kBroken)->ThumbnailPending(); }));
-    EXPECT_FALSE(page(kBroken)->UseCanvasDirectly()) << "an unreadable snapshot is drawn anew";
-    EXPECT_FALSE(page(kBroken)->Thumbnail().isNull()) << "the page's layout stands in";
-    EXPECT_NE(centre(page(kBroken)), colourOf(kBroken));
-    EXPECT_TRUE(page(kPages - 1)->ThumbnailPending());
+    ASSERT_TRUE(test_wait::WaitFor([&] { return ThumbnailCentre(PageAt(1)) == colourOf(1); }));
+    EXPECT_EQ(ThumbnailCentre(PageAt(3)), colourOf(3));
+    ASSERT_TRUE(test_wait::WaitFor([&] { return !PageAt(kBroken)->ThumbnailPending(); }));
+    EXPECT_FALSE(PageAt(kBroken)->UseCanvasDirectly()) << "an unreadable snapshot is drawn anew";
+    EXPECT_FALSE(PageAt(kBroken)->Thumbnail().isNull()) << "the page's layout stands in";
+    EXPECT_NE(ThumbnailCentre(PageAt(kBroken)), colourOf(kBroken));
+    EXPECT_TRUE(PageAt(kPages - 1)->ThumbnailPending());
 
-    ui.pages->verticalScrollBar()->setValue(ui.pages->verticalScrollBar()->maximum());
-    EXPECT_TRUE(test_wait::WaitFor([&] { return centre(page(kPages - 1)) == colourOf(kPages - 1); }));
+    ScrollToTheEnd();
+    EXPECT_TRUE(test_wait::WaitFor([&] { return ThumbnailCentre(PageAt(kPages - 1)) == colourOf(kPages - 1); }));
 }
 
 // Pages never shown on the canvas (made from a folder of photos, or opened
@@ -301,53 +317,33 @@ TEST_F(PageListFixture, PagesNeverShownGetThumbnailsOfTheirPhotos)
 {
     constexpr int kPages = 12;
     constexpr int kMissing = 3;
-    const QString folder = project.project.ProjectFolder();
     auto colourOf = [](int page) { return qRgb(200, page * 16, 40); };
-    QByteArray xml = "<?xml version=\"1.0\"?>\n<KestrineSolution>\n<Project Name=\"Album\" PageWidth=\"800\" "
-                     "PageHeight=\"1000\" PanelMargin=\"0\" FrameSize=\"0\" BackgroundColor=\"4294967295\" "
-                     "FrameColor=\"4294967295\"/>\n<Pages>\n";
+    QByteArray pages;
     for (int p = 0; p < kPages; ++p) {
         const QString photo = QStringLiteral("%1.png").arg(p);
         if (p != kMissing) {
             QImage image(1600, 2000, QImage::Format_RGB32);
             image.fill(colourOf(p));
-            ASSERT_TRUE(image.save(folder + QStringLiteral("Photos/") + photo, "PNG"));
+            ASSERT_TRUE(image.save(project.project.ProjectFolder() + QStringLiteral("Photos/") + photo, "PNG"));
         }
-        xml += "<Page File=\"$(ProjectDirectory)Pages\\" + QByteArray::number(100 + p)
-               + ".pag\" Activate=\"false\" UseCanvasDirectly=\"false\" PageWidth=\"800\" PageHeight=\"1000\" "
-                 "FrameColor=\"4294967295\" FrameSize=\"0\" BackgroundColor=\"4294967295\" PannelMargin=\"0\">\n"
-                 "<Layout ID=\"1\">\n<Panel l=\"0\" t=\"0\" r=\"1\" b=\"1\" lm=\"0\" tm=\"0\" rm=\"0\" bm=\"0\" "
-                 "PhotoFile=\"$(ProjectDirectory)Photos\\" + photo.toUtf8() + "\"/>\n"
-                 "</Layout>\n<Widgets>\n</Widgets>\n</Page>\n";
+        pages += PageElement(p, false, photo);
     }
-    xml += "</Pages>\n<Images>\n</Images>\n</KestrineSolution>\n";
-    const QString file = project.project.ProjectFile();
-    {
-        QFile out(file);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        out.write(xml);
-    }
-    ASSERT_TRUE(project.project.Open(&ui.pages->Pages(), file, ui.photos));
+    ASSERT_TRUE(OpenAlbum(pages));
     ASSERT_EQ(ui.pages->GetCount(), kPages);
-    auto page = [&](int index) { return ui.pages->Pages().Find(ui.pages->GetText(index)); };
-    auto centre = [](const CPageItem *item) {
-        const QImage &thumbnail = item->Thumbnail();
-        return thumbnail.isNull() ? QRgb(0) : thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2);
-    };
     for (int p = 0; p < kPages; ++p) {
-        EXPECT_TRUE(page(p)->ThumbnailLacksPhotos()) << p;
-        EXPECT_NE(centre(page(p)), colourOf(p)) << p;
+        EXPECT_TRUE(PageAt(p)->ThumbnailLacksPhotos()) << p;
+        EXPECT_NE(ThumbnailCentre(PageAt(p)), colourOf(p)) << p;
     }
 
-    ASSERT_TRUE(test_wait::WaitFor([&] { return centre(page(1)) == colourOf(1); }));
-    EXPECT_TRUE(test_wait::WaitFor([&] { return centre(page(2)) == colourOf(2); }));
+    ASSERT_TRUE(test_wait::WaitFor([&] { return ThumbnailCentre(PageAt(1)) == colourOf(1); }));
+    EXPECT_TRUE(test_wait::WaitFor([&] { return ThumbnailCentre(PageAt(2)) == colourOf(2); }));
     // A photo that cannot be read shows as missing, and is not asked for
     // again and again.
-    ASSERT_TRUE(test_wait::WaitFor([&] { return !page(kMissing)->ThumbnailLacksPhotos(); }));
-    EXPECT_NE(centre(page(kMissing)), colourOf(kMissing));
-    EXPECT_TRUE(page(kPages - 1)->ThumbnailLacksPhotos()) << "an entry not on show waits";
+    ASSERT_TRUE(test_wait::WaitFor([&] { return !PageAt(kMissing)->ThumbnailLacksPhotos(); }));
+    EXPECT_NE(ThumbnailCentre(PageAt(kMissing)), colourOf(kMissing));
+    EXPECT_TRUE(PageAt(kPages - 1)->ThumbnailLacksPhotos()) << "an entry not on show waits";
 
-    ui.pages->verticalScrollBar()->setValue(ui.pages->verticalScrollBar()->maximum());
-    EXPECT_TRUE(test_wait::WaitFor([&] { return centre(page(kPages - 1)) == colourOf(kPages - 1); }));
+    ScrollToTheEnd();
+    EXPECT_TRUE(test_wait::WaitFor([&] { return ThumbnailCentre(PageAt(kPages - 1)) == colourOf(kPages - 1); }));
     SaveArtifact(Grab(), QStringLiteral("page_list_photo_thumbnails.png"));
 }

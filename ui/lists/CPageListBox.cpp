@@ -232,14 +232,21 @@ void CPageListBox::DrawItem(QPainter *dc, int index, const QRect &rect)
     DrawEntry(dc, index, rect, page->Thumbnail(), QString());
 }
 
-void CPageListBox::RequestPhotoThumbnail(const CPageItem &page)
+bool CPageListBox::StartThumbnailRead(const QString &key)
 {
-    const QString key = page.Path();
     if (m_snapshotsRead.contains(key))
-        return;
+        return false;
     if (!m_snapshotReader)
         m_snapshotReader = std::make_unique<CThumbnailPool>();
     m_snapshotsRead.insert(key);
+    return true;
+}
+
+void CPageListBox::RequestPhotoThumbnail(const CPageItem &page)
+{
+    const QString key = page.Path();
+    if (!StartThumbnailRead(key))
+        return;
     // Each photo at the size its panel has in the thumbnail.
     const QSize box = page.ThumbnailSize();
     const QSize fitted = page.PageSize().scaled(box, Qt::KeepAspectRatio);
@@ -275,11 +282,8 @@ void CPageListBox::RequestPhotoThumbnail(const CPageItem &page)
 void CPageListBox::RequestSnapshotThumbnail(const CPageItem &page)
 {
     const QString key = page.Path();
-    if (m_snapshotsRead.contains(key))
+    if (!StartThumbnailRead(key))
         return;
-    if (!m_snapshotReader)
-        m_snapshotReader = std::make_unique<CThumbnailPool>();
-    m_snapshotsRead.insert(key);
     const QSize box = page.ThumbnailSize();
     m_snapshotReader->Run(
         this, [key, box] { return CPageItem::SnapshotThumbnail(key, box); },

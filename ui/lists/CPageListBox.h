@@ -100,6 +100,9 @@ private:
     void ShowPageOnCanvas();
     void ForgetOnCanvas(const CPageItem *page);
 
+    // Notes that page key's thumbnail is being read (the pool made if
+    // needed); false when it already is.
+    bool StartThumbnailRead(const QString &key);
     // Starts reading a pending page's thumbnail from its snapshot, once.
     void RequestSnapshotThumbnail(const CPageItem &page);
     // Starts decoding the photos of a page whose thumbnail shows its layout
