@@ -12,7 +12,7 @@ packages=(
   g++-mingw-w64-i686 libz-mingw-w64-dev binutils-mingw-w64-i686
   chromium nodejs npm
   shared-mime-info desktop-file-utils
-  libexiv2-dev
+  libexiv2-dev poppler-utils
 )
 
 missing=()
