@@ -151,8 +151,14 @@ void CPageItem::Load(pugi::xml_node element)
             m_thumbnailPending = true;
         else if (!ThumbnailFromSnapshot())
             m_useCanvasDirectly = false;
-    } else {
-        RenderPlaceholderThumbnail();
+    }
+    if (!m_useCanvasDirectly) {
+        // The list draws a page with photos from them once its entry is
+        // drawn (ThumbnailLacksPhotos); until then there is nothing to draw.
+        if (!ThumbnailSize().isEmpty() && HasPhotos())
+            m_thumbnailIsPlaceholder = true;
+        else
+            RenderPlaceholderThumbnail();
     }
     ReadWidgets(element);
 }
@@ -688,8 +694,11 @@ bool CPageItem::RenderPlaceholderThumbnail()
 
 bool CPageItem::ThumbnailLacksPhotos() const
 {
-    if (!m_thumbnailIsPlaceholder || m_thumbnailPending)
-        return false;
+    return m_thumbnailIsPlaceholder && !m_thumbnailPending && HasPhotos();
+}
+
+bool CPageItem::HasPhotos() const
+{
     for (const std::unique_ptr<CPhotoPanel> &panel : m_layout.Panels())
         if (panel && !panel->PhotoPath().isEmpty())
             return true;

@@ -223,6 +223,8 @@ public:
     // canvas, or one drawn anew) although panels hold photos: the list then
     // has it drawn from its photos (CPageRenderer::RenderPhotoThumbnail).
     bool ThumbnailLacksPhotos() const;
+    // A panel of the page holds a photo.
+    bool HasPhotos() const;
     // The thumbnail of the snapshot file at path for box; null when the
     // file is not a readable image. Safe on any thread.
     static QImage SnapshotThumbnail(const QString &path, const QSize &box);
