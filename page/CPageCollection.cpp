@@ -7,10 +7,12 @@
 
 #include "app/CKestrineProject.h"
 #include "page/CPageItem.h"
+#include "page/CPageThumbnailCache.h"
 #include "page/CPhotoPanel.h"
 #include "page/CWText.h"
 #include "page/IPageOwner.h"
 #include "page/IWidgetCanvas.h"
+#include "publish/files/FileHelpers.h"
 
 CPageCollection::CPageCollection(IPageOwner *owner)
     : m_owner(owner)
@@ -119,6 +121,25 @@ void CPageCollection::SaveAll(pugi::xml_node pages, const CKestrineProject &proj
         if (const CPageItem *page = Find(key))
             page->Save(pages.append_child("Page"));
     }
+    PruneKeptThumbnails(project);
+}
+
+void CPageCollection::PruneKeptThumbnails(const CKestrineProject &project) const
+{
+    // Only a list that draws thumbnails knows which are current.
+    if (!m_owner || !IsExistingFolder(project.PagesFolder() + CPageThumbnailCache::FolderName()))
+        return;
+    QSet<QByteArray> current;
+    for (const QString &key : m_owner->Keys()) {
+        const CPageItem *page = Find(key);
+        if (!page)
+            continue;
+        const CPageThumbnailCache::Entry entry = CPageThumbnailCache::EntryFor(*page);
+        if (!entry.IsValid())
+            return;
+        current.insert(entry.key);
+    }
+    CPageThumbnailCache::Prune(project.PagesFolder(), current);
 }
 
 void CPageCollection::LoadAll(pugi::xml_node pages, CKestrineProject &project)

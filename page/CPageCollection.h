@@ -64,6 +64,10 @@ public:
     void AddToSummary(QJsonObject &summary) const override;
 
 private:
+    // Saving drops the thumbnails kept with the project that no page shows
+    // any more (CPageThumbnailCache).
+    void PruneKeptThumbnails(const CKestrineProject &project) const;
+
     std::map<QString, std::unique_ptr<CPageItem>> m_pages;
     IPageOwner *m_owner; // not owned
 };

@@ -4,7 +4,12 @@
 
 #include <memory>
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -47,9 +52,11 @@ protected:
             xml += " PhotoFile=\"$(ProjectDirectory)Photos\\" + photo.toUtf8() + "\"";
         return xml + "/>\n</Layout>\n<Widgets>\n</Widgets>\n</Page>\n";
     }
-    // Writes the album's project file with pages and opens it in the window.
+    // Writes the album's project file with pages and opens it in the window
+    // (in place of the pages shown before).
     bool OpenAlbum(const QByteArray &pages)
     {
+        ui.pages->RemoveAll();
         const QByteArray xml = "<?xml version=\"1.0\"?>\n<KestrineSolution>\n<Project Name=\"Album\" "
                                "PageWidth=\"800\" PageHeight=\"1000\" PanelMargin=\"0\" FrameSize=\"0\" "
                                "BackgroundColor=\"4294967295\" FrameColor=\"4294967295\"/>\n<Pages>\n"
@@ -287,8 +294,9 @@ TEST_F(PageListFixture, OpenedPagesReadTheirSnapshotsOnlyWhenTheirEntriesAreDraw
         // The broken one: an image's header whose pixels are cut off (Qt's
         // BMP reader makes do with what it finds; its PNG reader fails).
         ASSERT_TRUE(snapshot.save(path, p == kBroken ? "PNG" : "BMP"));
-        if (p == kBroken)
+        if (p == kBroken) {
             ASSERT_TRUE(QFile::resize(path, 100));
+        }
         pages += PageElement(p, true);
     }
     ASSERT_TRUE(OpenAlbum(pages));
@@ -330,9 +338,10 @@ TEST_F(PageListFixture, PagesNeverShownGetThumbnailsOfTheirPhotos)
     }
     ASSERT_TRUE(OpenAlbum(pages));
     ASSERT_EQ(ui.pages->GetCount(), kPages);
+    // Opening draws nothing for them.
     for (int p = 0; p < kPages; ++p) {
         EXPECT_TRUE(PageAt(p)->ThumbnailLacksPhotos()) << p;
-        EXPECT_NE(ThumbnailCentre(PageAt(p)), colourOf(p)) << p;
+        EXPECT_TRUE(PageAt(p)->Thumbnail().isNull()) << p;
     }
 
     ASSERT_TRUE(test_wait::WaitFor([&] { return ThumbnailCentre(PageAt(1)) == colourOf(1); }));
@@ -346,4 +355,67 @@ TEST_F(PageListFixture, PagesNeverShownGetThumbnailsOfTheirPhotos)
     ScrollToTheEnd();
     EXPECT_TRUE(test_wait::WaitFor([&] { return ThumbnailCentre(PageAt(kPages - 1)) == colourOf(kPages - 1); }));
     SaveArtifact(Grab(), QStringLiteral("page_list_photo_thumbnails.png"));
+}
+
+// A thumbnail drawn from photos is kept with the project and shown at the
+// next open while the page and its photos are as they were; a photo changed
+// since has the page drawn anew.
+TEST_F(PageListFixture, ThumbnailsDrawnFromPhotosAreKeptWithTheProject)
+{
+    const QString photo = project.project.ProjectFolder() + QStringLiteral("Photos/0.png");
+    QImage image(1600, 2000, QImage::Format_RGB32);
+    image.fill(qRgb(30, 160, 60));
+    ASSERT_TRUE(image.save(photo, "PNG"));
+    // The first page is shown on the canvas; the second only in the list.
+    const QByteArray pages =
+        PageElement(0, false, QStringLiteral("0.png")) + PageElement(1, false, QStringLiteral("0.png"));
+    const QString kept = project.project.ProjectFolder() + QStringLiteral("Pages/Thumbnails/");
+    auto keptFiles = [&] { return QDir(kept).entryList({QStringLiteral("*.png")}, QDir::Files); };
+    // Both pages drawn and what was drawn written.
+    auto settled = [&] {
+        return !PageAt(0)->ThumbnailLacksPhotos() && !PageAt(1)->ThumbnailLacksPhotos()
+               && !ui.pages->IsKeepingThumbnails();
+    };
+    ASSERT_TRUE(OpenAlbum(pages));
+    ASSERT_TRUE(test_wait::WaitFor([&] { return ThumbnailCentre(PageAt(1)) == qRgb(30, 160, 60); }));
+    ASSERT_TRUE(test_wait::WaitFor(settled));
+    const QStringList first = keptFiles();
+    ASSERT_FALSE(first.isEmpty());
+
+    // What the next open shows comes from the kept files: markers written
+    // under the same keys stand in for them.
+    for (const QString &name : first) {
+        QImageReader reader(kept + name);
+        const QString key = reader.text(QStringLiteral("PagoraPage"));
+        ASSERT_FALSE(key.isEmpty());
+        QImage marker(reader.size(), QImage::Format_RGB32);
+        marker.fill(qRgb(250, 0, 250));
+        QImageWriter writer(kept + name, "png");
+        writer.setText(QStringLiteral("PagoraPage"), key);
+        ASSERT_TRUE(writer.write(marker));
+    }
+    ASSERT_TRUE(OpenAlbum(pages));
+    EXPECT_TRUE(test_wait::WaitFor([&] { return ThumbnailCentre(PageAt(1)) == qRgb(250, 0, 250); }))
+        << std::hex << ThumbnailCentre(PageAt(1)) << "; kept: " << qPrintable(keptFiles().join(' '));
+
+    // A photo changed since: drawn anew and kept under other names; saving
+    // keeps only what the pages as saved show.
+    image.fill(qRgb(20, 40, 220));
+    ASSERT_TRUE(image.save(photo, "PNG"));
+    QFile touched(photo);
+    ASSERT_TRUE(touched.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(touched.setFileTime(QDateTime::currentDateTime().addSecs(60), QFileDevice::FileModificationTime));
+    touched.close();
+    ASSERT_TRUE(OpenAlbum(pages));
+    EXPECT_TRUE(test_wait::WaitFor([&] { return ThumbnailCentre(PageAt(1)) == qRgb(20, 40, 220); }));
+    ASSERT_TRUE(test_wait::WaitFor(settled));
+    ASSERT_GT(keptFiles().size(), first.size());
+    ASSERT_TRUE(project.project.Save(ui.photos, &ui.pages->Pages()));
+    const QStringList saved = keptFiles();
+    ASSERT_FALSE(saved.isEmpty());
+    for (const QString &name : saved) {
+        EXPECT_FALSE(first.contains(name)) << qPrintable(name) << " is stale since the photo changed";
+        const QImage last(kept + name);
+        EXPECT_EQ(last.pixel(last.width() / 2, last.height() / 2), qRgb(20, 40, 220)) << qPrintable(name);
+    }
 }

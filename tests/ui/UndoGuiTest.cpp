@@ -26,6 +26,7 @@
 #include "page/CAlbumHistory.h"
 #include "page/CPageItem.h"
 #include "page/CPageRenderer.h"
+#include "page/CPageThumbnailCache.h"
 #include "page/CPhotoPanel.h"
 #include "page/CWText.h"
 #include "tests/support/Wait.h"
@@ -198,6 +199,10 @@ public:
             QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString path = it.next();
+                // The page list's thumbnail cache comes and goes as entries
+                // are drawn.
+                if (path.startsWith(Project().PagesFolder() + CPageThumbnailCache::FolderName() + QLatin1Char('/')))
+                    continue;
                 QFile content(path);
                 EXPECT_TRUE(content.open(QIODevice::ReadOnly));
                 // Page snapshots are caches, redrawn at will: only their names count.

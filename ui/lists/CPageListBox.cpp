@@ -12,6 +12,7 @@
 #include "page/CAlbumHistory.h"
 #include "page/CPageItem.h"
 #include "page/CPageRenderer.h"
+#include "page/CPageThumbnailCache.h"
 #include "page/CPhotoPanel.h"
 #include "ui/canvas/CImageViewWnd.h"
 #include "ui/lists/DragFormats.h"
@@ -117,6 +118,8 @@ void CPageListBox::RemoveAllPages(bool deleteFiles)
         m_canvas->SetCurrentPage(nullptr);
     m_pages.DeleteAll(deleteFiles);
     ClearKeys();
+    // The next album's pages are another project's.
+    m_keptThumbnails.clear();
 }
 
 int CPageListBox::SetCurSel(int index)
@@ -260,22 +263,53 @@ void CPageListBox::RequestPhotoThumbnail(const CPageItem &page)
         wanted.append({panel->PhotoPath(), QSize(std::max(1, int(std::ceil(r.width * scale))),
                                                  std::max(1, int(std::ceil(r.height * scale))))});
     }
-    m_snapshotReader->Run(this, [this, key, wanted]() -> std::function<void()> {
+    // The thumbnail kept with the project when it still shows the page as
+    // it is; else the photos, and the drawn thumbnail is kept for next time.
+    const CPageThumbnailCache::Entry entry = CPageThumbnailCache::EntryFor(page);
+    m_snapshotReader->Run(this, [this, key, wanted, entry]() -> std::function<void()> {
+        const QImage kept = CPageThumbnailCache::Read(entry);
         auto photos = std::make_shared<QHash<QString, PanelPhoto>>();
-        for (const auto &[path, cover] : wanted) {
-            PanelPhoto photo;
-            photo.image = CThumbnailPool::ReducedPhoto(path, cover, &photo.scale);
-            photos->insert(path, photo);
+        if (kept.isNull()) {
+            for (const auto &[path, cover] : wanted) {
+                PanelPhoto photo;
+                photo.image = CThumbnailPool::ReducedPhoto(path, cover, &photo.scale);
+                photos->insert(path, photo);
+            }
         }
-        return [this, key, photos] {
+        return [this, key, photos, kept, entry] {
             m_snapshotsRead.remove(key);
             // Drawn on the canvas meanwhile, or gone: nothing to do.
             CPageItem *page = m_pages.Find(key);
             if (!page || !page->ThumbnailLacksPhotos())
                 return;
-            CPageRenderer::RenderPhotoThumbnail(
-                *page, [photos](CPhotoPanel &panel, const FloatRect &) { return photos->value(panel.PhotoPath()); });
+            if (!kept.isNull()) {
+                m_keptThumbnails.insert(entry.key);
+                page->SetThumbnail(kept);
+                page->RefreshListItem();
+                return;
+            }
+            if (!CPageRenderer::RenderPhotoThumbnail(*page, [photos](CPhotoPanel &panel, const FloatRect &) {
+                    return photos->value(panel.PhotoPath());
+                }))
+                return;
+            // Kept under the page as it was opened and as it is now: drawing
+            // works out the crops of panels that had none, which the page
+            // saves from then on.
+            KeepThumbnail(entry, page->Thumbnail());
+            KeepThumbnail(CPageThumbnailCache::EntryFor(*page), page->Thumbnail());
         };
+    });
+}
+
+void CPageListBox::KeepThumbnail(const CPageThumbnailCache::Entry &entry, const QImage &thumbnail)
+{
+    if (!entry.IsValid() || m_keptThumbnails.contains(entry.key))
+        return;
+    m_keptThumbnails.insert(entry.key);
+    ++m_thumbnailsBeingKept;
+    m_snapshotReader->Run(this, [this, entry, thumbnail]() -> std::function<void()> {
+        CPageThumbnailCache::Write(entry, thumbnail);
+        return [this] { --m_thumbnailsBeingKept; };
     });
 }
 

@@ -23,6 +23,7 @@
 #include <QSet>
 
 #include "page/CPageCollection.h"
+#include "page/CPageThumbnailCache.h"
 #include "page/IPageOwner.h"
 #include "ui/canvas/CImageViewWnd.h"
 #include "ui/lists/CImageListBox.h"
@@ -63,6 +64,9 @@ public:
     CPageItem *GetSelectedPage() const;
     int IndexOfPage(const CPageItem *page) const;
     void RefreshPage(const CPageItem *page);
+    // Thumbnails drawn from photos are being written to the project's
+    // thumbnail cache (CPageThumbnailCache).
+    bool IsKeepingThumbnails() const { return m_thumbnailsBeingKept > 0; }
 
     // A layout menu command (0xEF00..0xEFFF): the layout becomes the last
     // specified layout and is applied to the selected page, whose photos
@@ -96,6 +100,7 @@ protected:
     void OnContextMenu(const QPoint &point, const QPoint &globalPoint) override;
     bool HasItemFor(const QString &key) const override;
 
+
 private:
     void ShowPageOnCanvas();
     void ForgetOnCanvas(const CPageItem *page);
@@ -108,6 +113,9 @@ private:
     // Starts decoding the photos of a page whose thumbnail shows its layout
     // only, once; the thumbnail is drawn from them when they are in.
     void RequestPhotoThumbnail(const CPageItem &page);
+    // Keeps a thumbnail drawn from photos with the project under entry,
+    // written on the pool, once a session for each key.
+    void KeepThumbnail(const CPageThumbnailCache::Entry &entry, const QImage &thumbnail);
 
     CPageCollection m_pages{this};
     QPointer<CImageViewWnd> m_canvas; // not owned; may go first at shut-down
@@ -115,4 +123,6 @@ private:
     // made when the first is asked for.
     std::unique_ptr<CThumbnailPool> m_snapshotReader;
     QSet<QString> m_snapshotsRead; // keys of pages being read
+    QSet<QByteArray> m_keptThumbnails; // kept or being kept, by entry key
+    int m_thumbnailsBeingKept = 0;
 };
