@@ -247,8 +247,12 @@ TEST_F(PublishDialogTest, TheMusicDialogOffersMp3Files)
     const auto answer = dialogs_test::WhenModal<QFileDialog>([&](QFileDialog *chooser) {
         EXPECT_EQ(chooser->nameFilters(), QStringList{CPublishPage::kMusicFilter});
         EXPECT_EQ(chooser->fileMode(), QFileDialog::ExistingFiles);
-        chooser->setDirectory(work.path());
-        chooser->selectFile(song);
+        // Typed as a user types it: selectFile leaves nothing chosen while
+        // the folder's listing is still being read, and accept then only
+        // opens the folder.
+        auto *name = chooser->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(song);
         QMetaObject::invokeMethod(chooser, "accept");
     });
     QTest::mouseClick(page->SoundButton(), Qt::LeftButton);

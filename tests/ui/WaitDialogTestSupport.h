@@ -47,18 +47,33 @@ struct WithApplication {
 // What WhenModal returns; keep it while the dialog may come. A dialog that
 // never came fails the test that waited: at the timeout when the test is
 // inside exec() (the modal dialog in the way is closed so the test goes
-// on), else when the handle goes, at the latest when the test ends. Its
-// timer goes with it, so nothing of one test fires in a later one.
+// on), else when the handle goes, at the latest when the test ends. A
+// dialog the action left open (an accept that did not take) fails it at the
+// timeout too, and is closed, rather than holding the test in exec() for
+// ever. Its timer goes with it, so nothing of one test fires in a later one.
 class [[nodiscard]] ModalAction {
 public:
-    ModalAction(std::function<bool()> poll, int timeoutMs, std::source_location where)
+    // poll runs the action when its dialog is up and returns that dialog.
+    ModalAction(std::function<QWidget *()> poll, int timeoutMs, std::source_location where)
         : m_where(where)
     {
         m_clock.start();
         QObject::connect(&m_timer, &QTimer::timeout, [this, poll = std::move(poll), timeoutMs] {
-            if (poll()) {
-                m_timer.stop();
+            if (m_state == State::Ran) {
+                if (!m_acted || !m_acted->isVisible()) {
+                    m_timer.stop();
+                } else if (m_clock.elapsed() > timeoutMs) {
+                    m_timer.stop();
+                    ADD_FAILURE_AT(m_where.file_name(), static_cast<int>(m_where.line()))
+                        << "the dialog stayed open after the action";
+                    m_acted->close();
+                }
+                return;
+            }
+            if (QWidget *acted = poll()) {
+                m_acted = acted;
                 m_state = State::Ran;
+                m_clock.restart();
                 return;
             }
             if (m_clock.elapsed() > timeoutMs) {
@@ -93,6 +108,7 @@ private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     State m_state = State::Waiting;
+    QPointer<QWidget> m_acted;
     std::source_location m_where;
 };
 
@@ -105,12 +121,12 @@ ModalAction WhenModal(std::function<void(T *)> action, int timeoutMs = 20000,
                                        std::source_location where = std::source_location::current())
 {
     QPointer<QWidget> skip(except);
-    auto poll = [action = std::move(action), skip] {
+    auto poll = [action = std::move(action), skip]() -> QWidget * {
         T *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
         if (!dialog || dialog == skip || !dialog->isVisible())
-            return false;
+            return nullptr;
         action(dialog);
-        return true;
+        return dialog;
     };
     return ModalAction(std::move(poll), timeoutMs, where);
 }
