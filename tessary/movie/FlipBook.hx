@@ -5,8 +5,9 @@
 //
 // The page to open comes from the query parameter "page" that index.html
 // hands on (main.swf?page=5). Each spread that comes to rest is announced by
-// a trace line "pagora-flipbook: pages A,B" (reading order), and a book that
-// cannot be shown by "pagora-flipbook: message TEXT".
+// a trace line "pagora-flipbook: pages A,B" (reading order), each page image
+// that has come in by "pagora-flipbook: image N", and a book that cannot be
+// shown by "pagora-flipbook: message TEXT".
 
 import flash.Lib;
 import flash.accessibility.AccessibilityProperties;
@@ -499,10 +500,12 @@ class FlipBook extends Sprite {
 				return;
 			loaders.remove(page);
 			var bitmap = Std.downcast(loader.content, Bitmap);
-			if (bitmap != null && bitmap.bitmapData != null)
+			if (bitmap != null && bitmap.bitmapData != null) {
 				images.set(page, bitmap.bitmapData);
-			else
+				trace("pagora-flipbook: image " + page);
+			} else {
 				missing.set(page, true);
+			}
 			render();
 		});
 		loader.contentLoaderInfo.addEventListener(IOErrorEvent.IO_ERROR, function(_) {
