@@ -109,6 +109,37 @@ function requestedPages(record) {
   );
 }
 
+// The resident memory of the renderer processes of the chromium that runs
+// with this profile, in MB (the movie plays in one of them).
+function rendererMegabytes(profile) {
+  const read = (pid, name) => {
+    try {
+      return fs.readFileSync(`/proc/${pid}/${name}`, 'utf8');
+    } catch {
+      return ''; // the process has gone
+    }
+  };
+  const processes = fs
+    .readdirSync('/proc')
+    .filter((n) => /^\d+$/.test(n))
+    .map((pid) => ({ pid, parent: (/^\d+ \(.*\) \S+ (\d+)/s.exec(read(pid, 'stat')) || [])[1], cmdline: read(pid, 'cmdline') }));
+  const ours = new Set(processes.filter((p) => p.cmdline.includes(profile) && !p.cmdline.includes('--type=')).map((p) => p.pid));
+  for (let grew = true; grew; ) {
+    grew = false;
+    for (const p of processes) {
+      if (!ours.has(p.pid) && ours.has(p.parent)) ours.add(p.pid), (grew = true);
+    }
+  }
+  let kb = 0;
+  for (const p of processes) {
+    if (!ours.has(p.pid) || !p.cmdline.includes('--type=renderer')) continue;
+    const rss = /VmRSS:\s+(\d+) kB/.exec(read(p.pid, 'status'));
+    if (rss) kb += Number(rss[1]);
+  }
+  assert.ok(kb > 0, 'no renderer process of ' + profile);
+  return Math.round(kb / 1024);
+}
+
 describe('flip-book movie in Ruffle', () => {
   let root;
   let browser;
@@ -128,6 +159,7 @@ describe('flip-book movie in Ruffle', () => {
     await make('rtl', { pages: 12, colour: '#88aacc', settings: { righttoleft: '1' } });
     await make('gaps', { pages: 6, colour: '#88aacc', skip: 3 });
     await make('big', { pages: 300, size: '200x150' });
+    await make('heavy', { pages: 300, size: '1600x1200' });
     await make('dressed', {
       pages: 4,
       colour: '#ffffff',
@@ -270,6 +302,26 @@ describe('flip-book movie in Ruffle', () => {
     const nearEnd = pages.filter((p) => p >= 294);
     assert.deepEqual(pages, [...near150, ...nearEnd], JSON.stringify(pages));
     assert.ok(pages.length <= 20, JSON.stringify(pages));
+    assert.deepEqual(actionScriptErrors(movie), []);
+    await movie.page.close();
+  });
+
+  it('keeps a 300-page book of large pages small in the player while it is read through', async () => {
+    const movie = await openMovie(browser.context, sites.heavy.url, '?page=100');
+    await waitForTrace(movie, 'pages 100,101');
+    await waitForTrace(movie, 'image 101');
+    const start = rendererMegabytes(browser.profile);
+    let peak = start;
+    for (let i = 0; i < 24; i++) {
+      const seen = movie.traces.length;
+      await clickAt(movie.page, 980, 300);
+      await waitForTrace(movie, /^pages /, { after: seen });
+      peak = Math.max(peak, rendererMegabytes(browser.profile));
+    }
+    // 24 turns have shown 48 pages of 7.7 MB each once decoded.
+    assert.ok(requestedPages(movie).length >= 48, JSON.stringify(requestedPages(movie)));
+    console.log(`# the renderer: ${start} MB at the start, ${peak} MB at the most`);
+    assert.ok(peak - start < 200, `the player grew from ${start} MB to ${peak} MB`);
     assert.deepEqual(actionScriptErrors(movie), []);
     await movie.page.close();
   });
