@@ -6,7 +6,8 @@
 // The page to open comes from the query parameter "page" that index.html
 // hands on (main.swf?page=5). Each spread that comes to rest is announced by
 // a trace line "pagora-flipbook: pages A,B" (reading order), each page image
-// that has come in by "pagora-flipbook: image N", and a book that cannot be
+// that has come in by "pagora-flipbook: image N" (a thumbnail: "thumbnail
+// N"), the thumbnail strip by "thumbnails on|off", and a book that cannot be
 // shown by "pagora-flipbook: message TEXT".
 
 import flash.Lib;
@@ -428,6 +429,9 @@ class FlipBook extends Sprite {
 				goToPage(1);
 			case 35:
 				goToPage(settings.pageCount);
+			case 84: // T shows and hides the thumbnails
+				if (settings.thumbnails)
+					toggleThumbs();
 			default:
 		}
 	}
@@ -601,12 +605,10 @@ class FlipBook extends Sprite {
 				thumbMissing.set(page, true);
 				return;
 			}
-			var small = new BitmapData(tw, THUMB_HEIGHT, false, settings.pageColor);
-			var m = new Matrix();
-			m.scale(tw / bitmap.bitmapData.width, THUMB_HEIGHT / bitmap.bitmapData.height);
-			small.draw(bitmap.bitmapData, m, null, null, null, true);
+			var small = shrink(bitmap.bitmapData, tw, THUMB_HEIGHT);
 			bitmap.bitmapData.dispose();
 			thumbs.set(page, small);
+			trace("pagora-flipbook: thumbnail " + page);
 			if (thumbsShown)
 				renderStrip();
 		});
@@ -624,6 +626,29 @@ class FlipBook extends Sprite {
 		}
 	}
 
+	// A small copy of source, each pixel the mean of four samples of its area.
+	// Drawn by hand: not every player's renderer can draw into a BitmapData.
+	static function shrink(source:BitmapData, w:Int, h:Int):BitmapData {
+		var small = new BitmapData(w, h, false, 0xFFFFFF);
+		var sx = source.width / w;
+		var sy = source.height / h;
+		small.lock();
+		for (y in 0...h) {
+			for (x in 0...w) {
+				var r = 0, g = 0, b = 0;
+				for (k in 0...4) {
+					var c = source.getPixel(Std.int((x + 0.25 + 0.5 * (k & 1)) * sx), Std.int((y + 0.25 + 0.5 * (k >> 1)) * sy));
+					r += (c >> 16) & 0xFF;
+					g += (c >> 8) & 0xFF;
+					b += c & 0xFF;
+				}
+				small.setPixel(x, y, ((r >> 2) << 16) | ((g >> 2) << 8) | (b >> 2));
+			}
+		}
+		small.unlock();
+		return small;
+	}
+
 	function toggleThumbs() {
 		thumbsShown = !thumbsShown;
 		if (!thumbsShown) {
@@ -639,6 +664,7 @@ class FlipBook extends Sprite {
 		}
 		setPressed(thumbsButton, thumbsShown);
 		layout();
+		trace("pagora-flipbook: thumbnails " + (thumbsShown ? "on" : "off"));
 	}
 
 	// ---- control bar ------------------------------------------------------

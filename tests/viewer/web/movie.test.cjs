@@ -245,6 +245,25 @@ describe('flip-book movie in Ruffle', () => {
     await movie.page.close();
   });
 
+  it('opens the thumbnail strip with T and turns to the page of a thumbnail clicked', async () => {
+    const movie = await openMovie(browser.context, sites.basic.url);
+    await waitForTrace(movie, 'pages 1');
+    await clickAt(movie.page, 500, 40); // on the stage above the book: only the focus
+    await movie.page.keyboard.press('t');
+    await waitForTrace(movie, 'thumbnails on');
+    await waitForTrace(movie, 'thumbnail 8');
+    // 85 x 64 thumbnails 6 apart, ten of them centred on the 1000 pixels,
+    // in the strip that ends where the control bar begins (564 - 84 + 10).
+    const thumb = (i) => ({ x: 48 + i * 91 + 42, y: 500 });
+    await waitForColour(movie.page, thumb(0), paper(1));
+    await waitForColour(movie.page, thumb(7), paper(8));
+    const seen = movie.traces.length;
+    await clickAt(movie.page, thumb(7).x, thumb(7).y);
+    await waitForTrace(movie, 'pages 8,9', { after: seen });
+    assert.deepEqual(actionScriptErrors(movie), []);
+    await movie.page.close();
+  });
+
   it('shows a page whose image is missing as an empty page with its number', async () => {
     const movie = await openMovie(browser.context, sites.gaps.url, '?page=3');
     await waitForTrace(movie, 'pages 2,3');
