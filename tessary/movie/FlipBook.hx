@@ -459,6 +459,10 @@ class FlipBook extends Sprite {
 		return base + StringTools.urlEncode(settings.pageDir) + "/" + page + "." + settings.fileExt;
 	}
 
+	function thumbUrl(page:Int):String {
+		return base + StringTools.urlEncode(settings.pageDir) + "/thumbs/" + page + "." + settings.fileExt;
+	}
+
 	// Loads the pages of the spreads next to the open one (and to the one a
 	// turn goes to) and lets go of every other page.
 	function loadAround() {
@@ -592,8 +596,10 @@ class FlipBook extends Sprite {
 			}
 	}
 
-	// A thumbnail keeps a small copy of its page, never the page itself.
-	function loadThumb(page:Int, tw:Int) {
+	// A thumbnail keeps a small copy of its page, never the page itself. It is
+	// made from the small image a publish writes to <pagedir>/thumbs/, or from
+	// the page image where there is none.
+	function loadThumb(page:Int, tw:Int, small = true) {
 		var loader = new Loader();
 		thumbLoaders.set(page, loader);
 		loader.contentLoaderInfo.addEventListener(Event.COMPLETE, function(_) {
@@ -605,9 +611,9 @@ class FlipBook extends Sprite {
 				thumbMissing.set(page, true);
 				return;
 			}
-			var small = shrink(bitmap.bitmapData, tw, THUMB_HEIGHT);
+			var copy = shrink(bitmap.bitmapData, tw, THUMB_HEIGHT);
 			bitmap.bitmapData.dispose();
-			thumbs.set(page, small);
+			thumbs.set(page, copy);
 			trace("pagora-flipbook: thumbnail " + page);
 			if (thumbsShown)
 				renderStrip();
@@ -616,10 +622,13 @@ class FlipBook extends Sprite {
 			if (thumbLoaders.get(page) != loader)
 				return;
 			thumbLoaders.remove(page);
-			thumbMissing.set(page, true);
+			if (small)
+				loadThumb(page, tw, false);
+			else
+				thumbMissing.set(page, true);
 		});
 		try {
-			loader.load(new URLRequest(pageUrl(page)));
+			loader.load(new URLRequest(small ? thumbUrl(page) : pageUrl(page)));
 		} catch (e:Dynamic) {
 			thumbLoaders.remove(page);
 			thumbMissing.set(page, true);

@@ -156,6 +156,7 @@ describe('flip-book movie in Ruffle', () => {
       return folder;
     };
     await make('basic', { pages: 12, colour: '#88aacc' });
+    await make('thumbed', { pages: 12, colour: '#88aacc', thumbs: true });
     await make('rtl', { pages: 12, colour: '#88aacc', settings: { righttoleft: '1' } });
     await make('gaps', { pages: 6, colour: '#88aacc', skip: 3 });
     await make('big', { pages: 300, size: '200x150' });
@@ -245,23 +246,30 @@ describe('flip-book movie in Ruffle', () => {
     await movie.page.close();
   });
 
-  it('opens the thumbnail strip with T and turns to the page of a thumbnail clicked', async () => {
-    const movie = await openMovie(browser.context, sites.basic.url);
-    await waitForTrace(movie, 'pages 1');
-    await clickAt(movie.page, 500, 40); // on the stage above the book: only the focus
-    await movie.page.keyboard.press('t');
-    await waitForTrace(movie, 'thumbnails on');
-    await waitForTrace(movie, 'thumbnail 8');
+  it('opens the thumbnail strip with T, from the small images where the book has them, and turns to a thumbnail clicked', async () => {
     // 85 x 64 thumbnails 6 apart, ten of them centred on the 1000 pixels,
     // in the strip that ends where the control bar begins (564 - 84 + 10).
     const thumb = (i) => ({ x: 48 + i * 91 + 42, y: 500 });
-    await waitForColour(movie.page, thumb(0), paper(1));
-    await waitForColour(movie.page, thumb(7), paper(8));
-    const seen = movie.traces.length;
-    await clickAt(movie.page, thumb(7).x, thumb(7).y);
-    await waitForTrace(movie, 'pages 8,9', { after: seen });
-    assert.deepEqual(actionScriptErrors(movie), []);
-    await movie.page.close();
+    for (const [name, from] of [
+      ['thumbed', '/Images/thumbs/8.jpg'],
+      ['basic', '/Images/8.jpg'],
+    ]) {
+      const movie = await openMovie(browser.context, sites[name].url);
+      await waitForTrace(movie, 'pages 1');
+      await clickAt(movie.page, 500, 40); // on the stage above the book: only the focus
+      await movie.page.keyboard.press('t');
+      await waitForTrace(movie, 'thumbnails on');
+      await waitForTrace(movie, 'thumbnail 8');
+      await waitForColour(movie.page, thumb(0), paper(1));
+      await waitForColour(movie.page, thumb(7), paper(8));
+      assert.ok(movie.requests.some((u) => u.endsWith(from)), name + ': ' + JSON.stringify(movie.requests));
+      if (name === 'thumbed') assert.deepEqual(requestedPages(movie), [1, 2, 3], name);
+      const seen = movie.traces.length;
+      await clickAt(movie.page, thumb(7).x, thumb(7).y);
+      await waitForTrace(movie, 'pages 8,9', { after: seen });
+      assert.deepEqual(actionScriptErrors(movie, ['/thumbs/']), [], name);
+      await movie.page.close();
+    }
   });
 
   it('shows a page whose image is missing as an empty page with its number', async () => {
