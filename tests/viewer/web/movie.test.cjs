@@ -158,7 +158,13 @@ describe('flip-book movie in Ruffle', () => {
     await make('basic', { pages: 12, colour: '#88aacc' });
     await make('thumbed', { pages: 12, colour: '#88aacc', thumbs: true });
     await make('rtl', { pages: 12, colour: '#88aacc', settings: { righttoleft: '1' } });
-    await make('gaps', { pages: 6, colour: '#88aacc', skip: 3 });
+    // Colours a hand may add to setting.xml: the stage's and that of an empty page.
+    const gaps = await make('gaps', { pages: 6, colour: '#88aacc', skip: 3 });
+    const xml = fs.readFileSync(path.join(gaps, 'setting.xml'), 'utf8');
+    fs.writeFileSync(
+      path.join(gaps, 'setting.xml'),
+      xml.replace('</Tovak>', '\t<bgcolor>#203040</bgcolor>\n\t<pagecolor>0xffeecc</pagecolor>\n</Tovak>')
+    );
     await make('big', { pages: 300, size: '200x150' });
     await make('heavy', { pages: 300, size: '1600x1200' });
     await make('dressed', {
@@ -272,11 +278,12 @@ describe('flip-book movie in Ruffle', () => {
     }
   });
 
-  it('shows a page whose image is missing as an empty page with its number', async () => {
+  it('shows a page whose image is missing as an empty page with its number, in the colours setting.xml adds', async () => {
     const movie = await openMovie(browser.context, sites.gaps.url, '?page=3');
     await waitForTrace(movie, 'pages 2,3');
     await waitForColour(movie.page, LEFT, paper(2));
-    await waitForColour(movie.page, RIGHT, [255, 255, 255]);
+    await waitForColour(movie.page, RIGHT, hex('#ffeecc'));
+    await waitForColour(movie.page, { x: 500, y: 40 }, hex('#203040'));
     // The number, in grey, in the middle of the empty page.
     const middle = await pixels(movie.page, 744, 282, 30);
     assert.ok(middle.darkest < 200, 'no number on the empty page: ' + JSON.stringify(middle));
