@@ -13,6 +13,7 @@ packages=(
   chromium nodejs npm
   shared-mime-info desktop-file-utils
   libexiv2-dev poppler-utils
+  haxe
 )
 
 missing=()

@@ -1,18 +1,19 @@
 // Build-time generator of libtessary's embedded resources.
 //
-//   tessary_resgen OUTPUT.cpp TEMPLATE.html.in FLASH_PLAYER_CAB
+//   tessary_resgen OUTPUT.cpp TEMPLATE.html.in FLASH_PLAYER_CAB MOVIE102 MOVIE103 MOVIE107
 //
 // Writes a C++ source holding the three viewer movies ("SWF" 102, 103, 107)
-// and the HTML template ("DATA" 105) as byte arrays. The movies are small
-// valid SWF files in the compressed form ("CWS", zlib), version 9, one frame,
-// with the stage size and frame rate each export is known by. The template is
-// read as one line per template line, the Flash Player cabinet address is
-// filled in, and the lines are joined with CR LF (none after the last one).
+// and the HTML template ("DATA" 105) as byte arrays. The movies are the
+// flip-book movie of movie/, compiled once for each export; each must be in
+// the compressed form ("CWS"), version 9, with the stage size and frame rate
+// its export is known by, or nothing is written. The template is read as one
+// line per template line, the Flash Player cabinet address is filled in, and
+// the lines are joined with CR LF (none after the last one).
 
-#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -28,119 +29,76 @@ struct MovieSpec {
     int widthPx;
     int heightPx;
     int framesPerSecond;
-    const char *title;
 };
 
 // The three variants: the full viewer, the compact one and the free one.
 const MovieSpec theMovies[] = {
-    {102, 700, 400, 30, "Pagora flip book"},
-    {103, 550, 400, 12, "Pagora flip book (compact)"},
-    {107, 700, 400, 30, "Pagora flip book (free)"},
+    {102, 700, 400, 30},
+    {103, 550, 400, 12},
+    {107, 700, 400, 30},
 };
 
-class CBitWriter {
-public:
-    void Put(uint32_t value, int bits)
-    {
-        for (int i = bits - 1; i >= 0; --i) {
-            m_current = static_cast<uint8_t>((m_current << 1) | ((value >> i) & 1u));
-            if (++m_used == 8)
-                Flush();
-        }
-    }
-    std::vector<uint8_t> Finish()
-    {
-        if (m_used > 0) {
-            m_current = static_cast<uint8_t>(m_current << (8 - m_used));
-            Flush();
-        }
-        return m_bytes;
-    }
-
-private:
-    void Flush()
-    {
-        m_bytes.push_back(m_current);
-        m_current = 0;
-        m_used = 0;
-    }
-    std::vector<uint8_t> m_bytes;
-    uint8_t m_current = 0;
-    int m_used = 0;
+// The header fields a player reads first: signature, version, stage size in
+// pixels and frame rate. The stage rectangle and the rate sit in the
+// compressed part of a "CWS" movie.
+struct MovieHeader {
+    std::string signature;
+    int version = 0;
+    int widthPx = 0;
+    int heightPx = 0;
+    double framesPerSecond = 0;
+    bool lengthMatches = false;
 };
 
-void PutU16(std::vector<uint8_t> &out, uint32_t v)
+MovieHeader ReadHeader(const std::vector<uint8_t> &swf)
 {
-    out.push_back(static_cast<uint8_t>(v));
-    out.push_back(static_cast<uint8_t>(v >> 8));
+    MovieHeader h;
+    if (swf.size() < 8)
+        return h;
+    h.signature.assign(swf.begin(), swf.begin() + 3);
+    h.version = swf[3];
+    const uint32_t length = swf[4] | swf[5] << 8 | swf[6] << 16 | static_cast<uint32_t>(swf[7]) << 24;
+    if (h.signature != "CWS" || length < 8 + 8)
+        return h;
+    std::vector<uint8_t> body(length - 8);
+    uLongf size = static_cast<uLongf>(body.size());
+    if (uncompress(body.data(), &size, swf.data() + 8, static_cast<uLong>(swf.size() - 8)) != Z_OK)
+        return h;
+    h.lengthMatches = size == body.size();
+    size_t bit = 0;
+    auto get = [&](int bits) {
+        uint32_t value = 0;
+        for (int i = 0; i < bits; ++i, ++bit)
+            value = (value << 1) | ((body.at(bit / 8) >> (7 - bit % 8)) & 1u);
+        return value;
+    };
+    const int n = static_cast<int>(get(5));
+    const uint32_t xMin = get(n), xMax = get(n), yMin = get(n), yMax = get(n);
+    h.widthPx = static_cast<int>((xMax - xMin) / 20);
+    h.heightPx = static_cast<int>((yMax - yMin) / 20);
+    const size_t at = (bit + 7) / 8;
+    h.framesPerSecond = body.at(at + 1) + body.at(at) / 256.0;
+    return h;
 }
 
-void PutU32(std::vector<uint8_t> &out, uint32_t v)
+// Reads a compiled movie and checks it has the header its export is known by.
+bool ReadMovie(const char *path, const MovieSpec &movie, std::vector<uint8_t> *out)
 {
-    PutU16(out, v & 0xFFFF);
-    PutU16(out, v >> 16);
-}
-
-void PutTag(std::vector<uint8_t> &out, int code, const std::vector<uint8_t> &body)
-{
-    if (body.size() < 0x3F) {
-        PutU16(out, static_cast<uint32_t>(code << 6) | static_cast<uint32_t>(body.size()));
-    } else {
-        PutU16(out, static_cast<uint32_t>(code << 6) | 0x3Fu);
-        PutU32(out, static_cast<uint32_t>(body.size()));
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "tessary_resgen: cannot read %s\n", path);
+        return false;
     }
-    out.insert(out.end(), body.begin(), body.end());
-}
-
-// A RECT in twips, with the smallest signed field width that holds every value.
-std::vector<uint8_t> StageRect(int widthPx, int heightPx)
-{
-    const uint32_t xMax = static_cast<uint32_t>(widthPx) * 20;
-    const uint32_t yMax = static_cast<uint32_t>(heightPx) * 20;
-    int bits = 1;
-    while ((std::max(xMax, yMax) >> (bits - 1)) != 0)
-        ++bits;
-    CBitWriter w;
-    w.Put(static_cast<uint32_t>(bits), 5);
-    w.Put(0, bits);
-    w.Put(xMax, bits);
-    w.Put(0, bits);
-    w.Put(yMax, bits);
-    return w.Finish();
-}
-
-std::vector<uint8_t> BuildMovie(const MovieSpec &movie)
-{
-    std::vector<uint8_t> body = StageRect(movie.widthPx, movie.heightPx);
-    PutU16(body, static_cast<uint32_t>(movie.framesPerSecond) << 8); // 8.8 fixed point
-    PutU16(body, 1);                                                 // frame count
-
-    PutTag(body, 69, {0x10, 0, 0, 0}); // FileAttributes: has metadata
-    const std::string metadata =
-        std::string("<rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-                    "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
-                    "<dc:title>") +
-        movie.title +
-        "</dc:title><dc:description>Reads setting.xml and the page images beside it; "
-        "the page to open comes from the query parameter page.</dc:description>"
-        "</rdf:Description></rdf:RDF>";
-    std::vector<uint8_t> meta(metadata.begin(), metadata.end());
-    meta.push_back(0);
-    PutTag(body, 77, meta);                // Metadata
-    PutTag(body, 9, {0xFF, 0xFF, 0xFF});   // SetBackgroundColor
-    PutTag(body, 1, {});                   // ShowFrame
-    PutTag(body, 0, {});                   // End
-
-    uLongf packedSize = compressBound(static_cast<uLong>(body.size()));
-    std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, body.data(), static_cast<uLong>(body.size()), 9) != Z_OK)
-        return {};
-    packed.resize(packedSize);
-
-    std::vector<uint8_t> swf = {'C', 'W', 'S', 9};
-    PutU32(swf, static_cast<uint32_t>(8 + body.size())); // length once expanded
-    swf.insert(swf.end(), packed.begin(), packed.end());
-    return swf;
+    out->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const MovieHeader h = ReadHeader(*out);
+    if (h.signature != "CWS" || h.version != 9 || !h.lengthMatches || h.widthPx != movie.widthPx
+        || h.heightPx != movie.heightPx || h.framesPerSecond != movie.framesPerSecond) {
+        std::fprintf(stderr,
+                     "tessary_resgen: %s is no compressed version 9 movie of %d x %d at %d frames/s\n",
+                     path, movie.widthPx, movie.heightPx, movie.framesPerSecond);
+        return false;
+    }
+    return true;
 }
 
 bool ReadTemplate(const char *path, const std::string &cab, std::vector<uint8_t> *out)
@@ -203,8 +161,9 @@ void WriteArray(std::ostream &out, const std::string &name, const std::vector<ui
 
 int main(int argc, char **argv)
 {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: tessary_resgen OUTPUT.cpp TEMPLATE.html.in FLASH_PLAYER_CAB\n");
+    if (argc != 7) {
+        std::fprintf(stderr, "usage: tessary_resgen OUTPUT.cpp TEMPLATE.html.in FLASH_PLAYER_CAB "
+                             "MOVIE102 MOVIE103 MOVIE107\n");
         return 2;
     }
     const std::string cab = argv[3];
@@ -220,12 +179,11 @@ int main(int argc, char **argv)
     out << "// Generated by tessary_resgen; do not edit.\n"
            "#include \"tessary/TessaryResources.h\"\n\n"
            "namespace {\n\n";
-    for (const MovieSpec &movie : theMovies) {
-        const std::vector<uint8_t> swf = BuildMovie(movie);
-        if (swf.empty()) {
-            std::fprintf(stderr, "tessary_resgen: cannot compress movie %d\n", movie.id);
+    for (size_t i = 0; i < std::size(theMovies); ++i) {
+        const MovieSpec &movie = theMovies[i];
+        std::vector<uint8_t> swf;
+        if (!ReadMovie(argv[4 + i], movie, &swf))
             return 1;
-        }
         WriteArray(out, "kMovie" + std::to_string(movie.id), swf);
     }
     WriteArray(out, "kHtmlTemplate", html);

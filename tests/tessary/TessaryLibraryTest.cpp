@@ -153,6 +153,8 @@ struct SwfHeader {
     double framesPerSecond = 0;
     int frameCount = 0;
     std::vector<int> tags;
+    uint8_t attributes = 0; // the first byte of FileAttributes
+    std::string code;       // the bodies of the DoABC tags
 };
 
 class CBitReader {
@@ -208,6 +210,12 @@ SwfHeader ReadSwf(const std::string &file)
             at += 4;
         }
         h.tags.push_back(static_cast<int>(code >> 6));
+        if (at + length <= body.size()) {
+            if (code >> 6 == 69 && length > 0)
+                h.attributes = body[at];
+            if (code >> 6 == 82)
+                h.code.append(reinterpret_cast<const char *>(body.data()) + at, length);
+        }
         at += length;
         if (code >> 6 == 0)
             break;
@@ -249,6 +257,12 @@ TEST_F(TessaryLibrary, EachExportWritesItsOwnCompressedVersionNineMovie)
         EXPECT_EQ(h.tags.front(), 69);
         EXPECT_EQ(std::count(h.tags.begin(), h.tags.end(), 1), 1);
         EXPECT_EQ(h.tags.back(), 0);
+        // The flip book's ActionScript 3 code: a DoABC tag that a player runs
+        // (the AS3 flag of FileAttributes) and that reads the book's settings.
+        EXPECT_EQ(std::count(h.tags.begin(), h.tags.end(), 82), 1);
+        EXPECT_TRUE(h.attributes & 0x08);
+        EXPECT_NE(h.code.find("FlipBook"), std::string::npos);
+        EXPECT_NE(h.code.find("setting.xml"), std::string::npos);
         EXPECT_FALSE(ReadWholeFile(Dir() + "/index.html").empty());
     }
     EXPECT_EQ(movies.size(), 3u);

@@ -17,6 +17,10 @@
 //   --large PAGES      also write Images/2x/<n>.jpg at twice the size for
 //                      PAGES ("all" or numbers separated by commas)
 //   --no-viewer        do not write the browser viewer
+//   --tessary LIB      then call the frame builder LIB (libtessary.so) as a
+//                      publish does: main.swf and the published index.html
+
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <set>
@@ -32,6 +36,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "tessary/Tessary.h"
 #include "viewer/web/BrowserViewer.h"
 
 namespace {
@@ -131,7 +136,7 @@ int main(int argc, char **argv)
 
     const QString folder = QDir(args[1]).absolutePath() + '/';
     int pages = 12, width = 600, height = 450, skip = 0;
-    QString colour = "#cccccc", wav;
+    QString colour = "#cccccc", wav, tessary;
     bool viewer = true, thumbs = false, allLarge = false;
     std::set<int> large;
     std::vector<std::pair<QString, QString>> overrides;
@@ -145,6 +150,7 @@ int main(int argc, char **argv)
         else if (a == "--wav") wav = next, ++i;
         else if (a == "--skip") skip = next.toInt(), ++i;
         else if (a == "--no-viewer") viewer = false;
+        else if (a == "--tessary") tessary = next, ++i;
         else if (a == "--thumbs") thumbs = true;
         else if (a == "--large") {
             for (const QString &n : next.split(',', Qt::SkipEmptyParts)) {
@@ -204,6 +210,18 @@ int main(int argc, char **argv)
     std::string error;
     if (viewer && !WriteBrowserViewer(folder.toStdString(), &error))
         return Fail(QString::fromStdString(error));
+    if (!tessary.isEmpty()) {
+        void *library = dlopen(QFile::encodeName(tessary).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!library)
+            return Fail(QString::fromLocal8Bit(dlerror()));
+        const auto build = reinterpret_cast<TessaryWorkFunction>(dlsym(library, "work"));
+        const QColor c(colour);
+        const uint32_t bgr = static_cast<uint32_t>(c.red() | c.green() << 8 | c.blue() << 16);
+        const int32_t result = build ? build(QFile::encodeName(folder + "main.swf").constData(), width, height, bgr) : -1;
+        dlclose(library);
+        if (result != 0)
+            return Fail("the frame builder wrote no main.swf");
+    }
     std::printf("%s\n", qPrintable(folder));
     return 0;
 }

@@ -26,7 +26,8 @@ const FLAGS = [
 
 // Lays out a book with pagora_make_test_book (PAGORA_MAKE_TEST_BOOK) and
 // returns its folder. options: pages, size "WxH", colour, wav, skip, thumbs
-// (write thumbnails), large ("all" or [page, ...] with a 2x image), and
+// (write thumbnails), large ("all" or [page, ...] with a 2x image), movie
+// (main.swf and index.html written by libtessary, PAGORA_TESSARY), and
 // settings {element: value} for setting.xml.
 function makeBook(folder, options = {}) {
   const tool = process.env.PAGORA_MAKE_TEST_BOOK;
@@ -39,6 +40,10 @@ function makeBook(folder, options = {}) {
   if (options.skip) args.push('--skip', String(options.skip));
   if (options.thumbs) args.push('--thumbs');
   if (options.large) args.push('--large', [].concat(options.large).join(','));
+  if (options.movie) {
+    if (!process.env.PAGORA_TESSARY) throw new Error('PAGORA_TESSARY names no frame builder');
+    args.push('--tessary', process.env.PAGORA_TESSARY);
+  }
   for (const [name, value] of Object.entries(options.settings || {})) args.push('--set', name + '=' + value);
   const run = spawnSync(tool, args, { encoding: 'utf8', env: { QT_QPA_PLATFORM: 'offscreen', ...process.env } });
   if (run.status !== 0) throw new Error('making the book failed: ' + run.stderr + run.stdout);
@@ -73,6 +78,7 @@ const CONTENT_TYPES = {
   '.jpg': 'image/jpeg',
   '.png': 'image/png',
   '.wav': 'audio/wav',
+  '.swf': 'application/x-shockwave-flash',
 };
 
 // Serves folder over http on 127.0.0.1 (a port of the system's choosing) as a
@@ -132,8 +138,97 @@ async function shownPages(page) {
   return text ? text.split(',').map(Number) : [];
 }
 
+// The Ruffle web player, from the build tree's node packages (NODE_PATH).
+function ruffleFolder() {
+  for (const dir of (process.env.NODE_PATH || '').split(path.delimiter).filter(Boolean)) {
+    const folder = path.join(dir, '@ruffle-rs', 'ruffle');
+    if (fs.existsSync(path.join(folder, 'ruffle.js'))) return folder;
+  }
+  throw new Error('@ruffle-rs/ruffle is not installed below NODE_PATH');
+}
+
+const RUFFLE_PREFIX = '__ruffle__/';
+
+// Lets every page of the context play Flash content with Ruffle, as the
+// Ruffle browser extension would: the player's files are answered from the
+// node packages under <site>/__ruffle__/ and the player is added to each
+// document once it is parsed. The book's own files stay as they are.
+// Ruffle draws with its canvas renderer: its WebGL renderer, on the software
+// adapter these machines have, covers the movie with a notice about hardware
+// acceleration the first time the pointer comes over it.
+async function addRuffle(context, site) {
+  const folder = ruffleFolder();
+  await context.route(site + RUFFLE_PREFIX + '**', (route) => {
+    const name = new URL(route.request().url()).pathname.split('/').pop();
+    const file = path.join(folder, name);
+    if (!/^[\w.-]+$/.test(name) || !fs.existsSync(file)) return route.fulfill({ status: 404 });
+    const type = name.endsWith('.wasm') ? 'application/wasm' : name.endsWith('.js') ? 'text/javascript' : 'application/octet-stream';
+    return route.fulfill({ status: 200, contentType: type, body: fs.readFileSync(file) });
+  });
+  await context.addInitScript((publicPath) => {
+    window.RufflePlayer = window.RufflePlayer || {};
+    window.RufflePlayer.config = {
+      publicPath,
+      autoplay: 'on',
+      unmuteOverlay: 'hidden',
+      splashScreen: false,
+      contextMenu: 'off',
+      logLevel: 'info',
+      preferredRenderer: 'canvas',
+    };
+    document.addEventListener('DOMContentLoaded', () => {
+      const script = document.createElement('script');
+      script.src = publicPath + 'ruffle.js';
+      document.head.appendChild(script);
+    });
+  }, site + RUFFLE_PREFIX);
+}
+
+// Opens <site>index.html with the query in a new tab of a context that has
+// addRuffle. The record gathers the movie's trace lines ("pagora-flipbook:
+// ..." without the prefix), Ruffle's error lines and script errors.
+async function openMovie(context, site, query = '', options = {}) {
+  const page = await context.newPage();
+  if (options.viewport) await page.setViewportSize(options.viewport);
+  const record = { page, traces: [], errors: [], pageErrors: [], requests: [] };
+  page.on('console', (m) => {
+    const text = m.text();
+    const trace = /pagora-flipbook: ([^%]*?)(?: color:|$)/.exec(text);
+    if (trace) record.traces.push(trace[1].trim());
+    if (/%cERROR%c/.test(text)) record.errors.push(text);
+  });
+  page.on('pageerror', (e) => record.pageErrors.push(String(e)));
+  page.on('request', (r) => record.requests.push(r.url()));
+  await page.goto(site + (options.file || 'index.html') + query);
+  return record;
+}
+
+// Waits until the movie has traced a line that matches expected (a string:
+// equals it) among its traces from index `after` on; resolves to that line.
+async function waitForTrace(record, expected, { after = 0, timeout = 20000 } = {}) {
+  const matches = (t) => (typeof expected === 'string' ? t === expected : expected.test(t));
+  const end = Date.now() + timeout;
+  while (Date.now() < end) {
+    const found = record.traces.slice(after).find(matches);
+    if (found !== undefined) return found;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error('the movie never traced ' + expected + '; it traced: ' + JSON.stringify(record.traces.slice(after)));
+}
+
 function tempFolder(prefix) {
   return fs.mkdtempSync(path.join(os.tmpdir(), prefix));
 }
 
-module.exports = { FLAGS, makeBook, launch, openBook, serveFolder, shownPages, tempFolder };
+module.exports = {
+  FLAGS,
+  addRuffle,
+  makeBook,
+  launch,
+  openBook,
+  openMovie,
+  serveFolder,
+  shownPages,
+  tempFolder,
+  waitForTrace,
+};
