@@ -7,9 +7,11 @@
 #include <cmath>
 #include <memory>
 
+#include <QDrag>
 #include <QFile>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
 
@@ -211,6 +213,46 @@ TEST_F(CanvasEditingGuiTest, ImageFilesDroppedOnAPanelAreImportedAndPlacedThere)
     ASSERT_TRUE(ui.canvas->DropAt(&refused, QPoint(300, 100)));
     EXPECT_EVENTUALLY_EQ(prompt.Texts().size(), 2);
     EXPECT_FALSE(ui.Panel(1)->HasPhoto());
+}
+
+TEST_F(CanvasEditingGuiTest, ARealDragOfAFileThatEntersBetweenPanelsLandsInThePanelOfTheRelease)
+{
+    // Layout 21: two tall panels with an empty band between them (canvas x
+    // 160 to 240).
+    SetLastSpecifiedLayout(ScopedConfig::Layout(21));
+    ASSERT_EQ(ui.pages->AddItem(project.project.NewPagePath()), 1);
+    ui.pages->SetCurSel(1);
+    ASSERT_TRUE(test_wait::RunQueuedWork());
+    ASSERT_EQ(ui.canvas->CurrentPage(), ui.Page());
+    ASSERT_EQ(ui.Page()->Layout().PanelCount(), 2);
+    const QString photo = MakePhoto(dirOutside.path(), QStringLiteral("dunes.png"), QSize(300, 500), 0xFFE0B020);
+
+    // The file manager: a drag of the file's address from a widget below
+    // the canvas, entering the canvas in the band.
+    QWidget source(&ui.window);
+    source.setGeometry(200, 525, 40, 30);
+    source.show();
+    auto *drag = new QDrag(&source);
+    auto *data = new QMimeData;
+    data->setUrls({QUrl::fromLocalFile(photo)});
+    drag->setMimeData(data);
+    bool released = false;
+    QTimer::singleShot(200, ui.canvas, [&] {
+        QTest::mouseMove(ui.canvas, QPoint(200, 400));
+        QTest::mouseMove(ui.canvas, QPoint(200, 250));
+        QTest::mouseMove(ui.canvas, QPoint(300, 250));
+        QTest::mouseMove(ui.canvas, QPoint(320, 260));
+        QTest::mouseRelease(ui.canvas, Qt::LeftButton, {}, QPoint(320, 260));
+        released = true;
+    });
+    QTimer::singleShot(5000, ui.canvas, [&] { QTest::keyClick(ui.canvas, Qt::Key_Escape); });
+    drag->exec(Qt::CopyAction);
+    ASSERT_TRUE(released);
+    EXPECT_EVENTUALLY_TRUE(ui.Panel(1)->HasPhoto());
+    ASSERT_EQ(ui.photos->GetCount(), 1);
+    EXPECT_EQ(ui.Panel(1)->PhotoPath(), ui.photos->GetText(0));
+    EXPECT_FALSE(ui.Panel(0)->HasPhoto());
+    EXPECT_TRUE(prompt.Texts().isEmpty()) << prompt.Texts().join(u'|').toStdString();
 }
 
 TEST_F(CanvasEditingGuiTest, ANoteIsEditedInPlaceEnterKeepsTheTextAndEscRestoresIt)

@@ -533,10 +533,10 @@ Qt::DropAction CImageViewWnd::DragEnterAt(const QMimeData *data, const QPoint &p
         const CPhotoPanel *panel = m_page->PanelAt(point, size());
         return panel && panel->HasPhoto() ? Qt::CopyAction : Qt::IgnoreAction;
     }
-    if (m_photoList && !LocalFiles(data).isEmpty()) {
-        // Files from the file manager land in a panel only.
-        return m_page->PanelAt(point, size()) ? Qt::CopyAction : Qt::IgnoreAction;
-    }
+    // Files are taken in wherever they enter: the moves that follow say
+    // where they can land.
+    if (m_photoList && !LocalFiles(data).isEmpty())
+        return Qt::CopyAction;
     return Qt::IgnoreAction;
 }
 
