@@ -429,6 +429,51 @@ TEST_F(UndoGuiTest, EveryKindOfEditIsOneStepThatUndoAndRedoTakeBackAndMakeAgain)
     }
 }
 
+TEST_F(UndoGuiTest, TheNotchesOfOneTurnOfTheWheelAreOneZoomStep)
+{
+    MakeAlbum();
+    if (HasFatalFailure())
+        return;
+    const auto wheel = [this](const QPoint &at, int notches = 1) {
+        QWheelEvent event(QPointF(at), QPointF(Canvas()->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Canvas(), &event);
+    };
+    CPhotoPanel *panel = Page()->Layout().PanelAt(0);
+    const FloatRect fill = panel->SourcePart();
+    const QString before = UndoText();
+    wheel(PanelCentre(0));
+    const FloatRect once = panel->SourcePart();
+    wheel(PanelCentre(0));
+    const FloatRect twice = panel->SourcePart();
+    ASSERT_NE(once, fill);
+    ASSERT_NE(twice, once);
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Zoom Photo"));
+
+    // One undo takes the whole turn back, one redo makes it again.
+    m_window->OnCommand(ID_EDIT_UNDO);
+    Settle();
+    EXPECT_EQ(Page()->Layout().PanelAt(0)->SourcePart(), fill);
+    EXPECT_EQ(UndoText(), before);
+    m_window->OnCommand(ID_EDIT_REDO);
+    Settle();
+    EXPECT_EQ(Page()->Layout().PanelAt(0)->SourcePart(), twice);
+
+    // Another kind of step in between ends the burst.
+    const WidgetRect note = Page()->Widgets().At(0)->GetRect();
+    ClickCanvas(QPoint((note.left + note.right) / 2, (note.top + note.bottom) / 2));
+    Canvas()->setFocus();
+    QTest::keyClick(Canvas(), Qt::Key_Delete);
+    Settle();
+    ASSERT_EQ(UndoText(), QStringLiteral("Undo Delete Text"));
+    wheel(PanelCentre(0), -1); // out: the photo is at its most zoom
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Zoom Photo"));
+    m_window->OnCommand(ID_EDIT_UNDO);
+    Settle();
+    EXPECT_EQ(Page()->Layout().PanelAt(0)->SourcePart(), twice);
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Delete Text"));
+}
+
 TEST_F(UndoGuiTest, AnEditThatGrowsANoteIsOneStepAndUndoGivesBackItsBox)
 {
     MakeAlbum();

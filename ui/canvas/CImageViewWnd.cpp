@@ -363,6 +363,8 @@ bool CImageViewWnd::ZoomPhoto(double factor, const QPoint *point)
     if (!m_page)
         return false;
     CAlbumHistory::Step step(m_history, QStringLiteral("Zoom Photo"), m_page->Path());
+    // The notches of one turn of the wheel (or a held key) are one step.
+    step.MarkBurst();
     return point ? m_page->ZoomPhotoAt(size(), *point, factor) : m_page->ZoomSelectedPhoto(factor);
 }
 
