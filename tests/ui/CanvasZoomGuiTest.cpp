@@ -165,6 +165,48 @@ TEST_F(CanvasZoomGuiTest, TheZoomKeysAndCtrlWheelZoomTheCanvasWithScrollBarsAndF
     EXPECT_EQ(Canvas()->geometry(), fitted);
 }
 
+TEST_F(CanvasZoomGuiTest, APhotoOfTheSampleAlbumZoomedInItsPanelIsSavedWithTheAlbum)
+{
+    CPhotoPanel *panel = m_window->CurrentPage()->Layout().PanelAt(0);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(panel->HasPhoto());
+    const FloatRect fill = panel->SourcePart();
+    const FloatRect r = panel->PanelRect(m_window->CurrentPage()->FrameSize(),
+                                         m_window->CurrentPage()->PannelMargin(), Canvas()->width(),
+                                         Canvas()->height());
+    const QPoint at(int(r.x + r.width * 0.6), int(r.y + r.height * 0.4));
+    QWheelEvent wheel(QPointF(at), QPointF(Canvas()->mapToGlobal(at)), QPoint(), QPoint(0, 240),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(Canvas(), &wheel);
+    const FloatRect zoomed = panel->SourcePart();
+    ASSERT_LT(zoomed.width, fill.width);
+    Settle();
+    controls_test::SaveArtifact(m_window->grab().toImage(), QStringLiteral("canvas_sample_photo_zoomed.png"));
+
+    // Saved and opened again: the same crop from the project file.
+    ASSERT_TRUE(m_window->SaveProject(false));
+    const QString file = m_project.ProjectFile();
+    m_window.reset();
+    CKestrineProject again;
+    m_window = std::make_unique<CManiDialog>(&again);
+    m_window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_window.get()));
+    ASSERT_EVENTUALLY_TRUE(m_window->IsPlaced());
+    m_window->FileChoosers().openProjectFile = [file](QWidget *) { return file; };
+    m_window->OnCommand(ID_FILE_OPEN);
+    ASSERT_EVENTUALLY_TRUE(!m_window->IsBusy());
+    m_window->PageList()->SetCurSel(0);
+    Settle();
+    ASSERT_NE(m_window->CurrentPage(), nullptr);
+    // (The project file keeps a few decimals of a photo pixel.)
+    const FloatRect read = m_window->CurrentPage()->Layout().PanelAt(0)->SourcePart();
+    EXPECT_NEAR(read.x, zoomed.x, 1e-3);
+    EXPECT_NEAR(read.y, zoomed.y, 1e-3);
+    EXPECT_NEAR(read.width, zoomed.width, 1e-3);
+    EXPECT_NEAR(read.height, zoomed.height, 1e-3);
+    m_window.reset();
+}
+
 TEST(CanvasZoomRulesTest, TheMostZoomAndThePlaceOfAScrolledCanvas)
 {
     // Twice the page's pixels, or the memory bound, whichever comes first,
