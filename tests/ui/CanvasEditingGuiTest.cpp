@@ -298,6 +298,10 @@ TEST_F(CanvasEditingGuiTest, ANoteIsEditedInPlaceEnterKeepsTheTextAndEscRestores
     // Clicking elsewhere ends an edit as Enter does.
     QTest::mouseDClick(ui.canvas, Qt::LeftButton, {}, grown.center());
     ASSERT_TRUE(editor->isVisible());
+    // The canvas zoomed meanwhile: the editor stays over the note.
+    ui.canvas->resize(600, 750);
+    EXPECT_NE(note->GetRect().ToQRect().topLeft(), grown.topLeft());
+    EXPECT_EQ(editor->geometry().topLeft(), note->GetRect().ToQRect().topLeft());
     QTest::keyClicks(editor, QStringLiteral("Lake"));
     ui.photos->setFocus();
     EXPECT_EVENTUALLY_TRUE(!editor->isVisible());

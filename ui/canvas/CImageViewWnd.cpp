@@ -326,16 +326,22 @@ void CImageViewWnd::BeginNoteEdit(CWText *note)
     if (!m_page || !note || !NoteOnPage(*m_page, note))
         return;
     m_editedNote = note;
+    m_noteEditor->Begin(*note, NoteEditorRect(*note));
+}
+
+QRect CImageViewWnd::NoteEditorRect(const CWText &note) const
+{
     // Over the note, at least a few letters wide and a line high, inside
     // the canvas.
-    const QFontMetrics metrics(note->MakeFont(note->CanvasFontSize() > 0 ? note->CanvasFontSize() : 12.0));
-    QRect box = note->GetRect().ToQRect();
+    const QFontMetrics metrics(note.MakeFont(note.CanvasFontSize() > 0 ? note.CanvasFontSize() : 12.0));
+    const QRect placed = note.GetRect().ToQRect();
+    QRect box = placed;
     box.setWidth(std::max(box.width(), metrics.averageCharWidth() * 8));
     box.setHeight(std::max(box.height(), metrics.lineSpacing() + 8));
     box = box.intersected(rect());
     if (box.isEmpty())
-        box = QRect(note->GetRect().ToQRect().topLeft(), QSize(120, metrics.lineSpacing() + 8)) & rect();
-    m_noteEditor->Begin(*note, box);
+        box = QRect(placed.topLeft(), QSize(120, metrics.lineSpacing() + 8)) & rect();
+    return box;
 }
 
 void CImageViewWnd::EndNoteEdit(const QString &text, bool commit)
@@ -444,6 +450,9 @@ void CImageViewWnd::resizeEvent(QResizeEvent *event)
     update();
     if (m_page && !size().isEmpty())
         m_page->Widgets().RescaleAll(m_page->PageSize(), size());
+    // A note being edited while the canvas zooms: the editor follows it.
+    if (m_noteEditor->IsEditing() && m_page && m_editedNote && NoteOnPage(*m_page, m_editedNote))
+        m_noteEditor->Place(NoteEditorRect(*m_editedNote));
 }
 
 // ---------------------------------------------------------------------------

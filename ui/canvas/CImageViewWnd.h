@@ -33,6 +33,7 @@
 
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 
 #include "page/CAlbumHistory.h"
@@ -139,6 +140,8 @@ private:
     // placed in the panel at pagePoint of the page with key; one step.
     void ImportIntoPanel(const QStringList &files, const QPoint &pagePoint);
     void EndNoteEdit(const QString &text, bool commit);
+    // Where the editor of note goes on the canvas.
+    QRect NoteEditorRect(const CWText &note) const;
     // Zooms the photo at point (or the selected one without a point) as
     // one step.
     bool ZoomPhoto(double factor, const QPoint *point);

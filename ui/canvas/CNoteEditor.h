@@ -22,6 +22,9 @@ public:
     // colour, all of the text selected, and gives it the focus.
     void Begin(const CWText &note, const QRect &rect);
     bool IsEditing() const { return m_editing; }
+    // Puts the box over rect (the canvas moved or zoomed); it grows down
+    // from there as lines are added, within its parent.
+    void Place(const QRect &rect);
     // Ends the edit as Enter or Esc would.
     void Finish(bool commit);
 
@@ -34,5 +37,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    void FitHeight();
+
     bool m_editing = false;
+    int m_leastHeight = 0;
 };
