@@ -1,5 +1,6 @@
 #include "page/CAlbumHistory.h"
 
+#include <chrono>
 #include <memory>
 
 #include <QDir>
@@ -91,11 +92,27 @@ bool IsPlainFile(const QString &path)
 
 class CAlbumHistory::CAlbumStep final : public QUndoCommand {
 public:
-    CAlbumStep(CAlbumHistory &history, const QString &name, Side before, Side after)
+    CAlbumStep(CAlbumHistory &history, const QString &name, Side before, Side after, bool burst = false)
         : QUndoCommand(name), m_history(history), m_before(std::move(before)), m_after(std::move(after))
+        , m_burst(burst), m_endedMs(NowMs())
     {
     }
     void undo() override { m_history.Apply(m_before); }
+    // Steps of a burst merge (QUndoStack asks the step on top about the
+    // next one of the same id).
+    int id() const override { return m_burst ? kBurstStepId : -1; }
+    bool mergeWith(const QUndoCommand *other) override
+    {
+        const auto *next = static_cast<const CAlbumStep *>(other);
+        if (!next->m_burst || next->text() != text() || next->m_endedMs - m_endedMs > kBurstMs
+            || !OfOnePage(m_after) || !OfOnePage(next->m_before)
+            || m_after.pages.keys() != next->m_before.pages.keys())
+            return false;
+        // Only the page changes: this step now ends where the next one does.
+        m_after.pages = next->m_after.pages;
+        m_endedMs = next->m_endedMs;
+        return true;
+    }
     void redo() override
     {
         // Pushed after the change was made: the first redo has nothing to do.
@@ -107,10 +124,24 @@ public:
     }
 
 private:
+    static constexpr int kBurstStepId = 0x6275;
+    static qint64 NowMs()
+    {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
+    static bool OfOnePage(const Side &side)
+    {
+        return side.pages.size() == 1 && !side.hasOrder && !side.hasPhotos && !side.hasSettings
+               && side.files.isEmpty();
+    }
+
     CAlbumHistory &m_history;
     Side m_before;
     Side m_after;
     bool m_done = true;
+    bool m_burst = false;
+    qint64 m_endedMs = 0;
 };
 
 class CAlbumHistory::CAddPhotosStep final : public QUndoCommand {
@@ -235,6 +266,7 @@ void CAlbumHistory::Begin(const QString &onlyPage)
         return;
     }
     m_name.clear();
+    m_burst = false;
     m_filesBefore.clear();
     m_scope = onlyPage;
     if (!m_project.IsOpen())
@@ -300,7 +332,7 @@ void CAlbumHistory::End(const QString &name)
     // saved state leaves nothing unsaved.
     m_project.SetModified(m_modifiedBefore);
     m_stack.push(new CAlbumStep(*this, m_name.isEmpty() ? QStringLiteral("Edit") : m_name,
-                                std::move(before), std::move(done)));
+                                std::move(before), std::move(done), m_burst));
 }
 
 void CAlbumHistory::KeepFile(const QString &path)

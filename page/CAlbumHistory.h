@@ -86,6 +86,11 @@ public:
     // changed nothing leaves no trace.
     void End(const QString &name);
     bool InStep() const { return m_depth > 0; }
+    // The open step is one of a burst (the notches of one turn of the
+    // wheel): it merges with the step before it when that is of the same
+    // name, of the same one page only, and ended less than kBurstMs ago.
+    void MarkBurst() { m_burst = m_depth > 0; }
+    static constexpr qint64 kBurstMs = 1000;
 
     // Before a photo file is rewritten within a step: its bytes are kept so
     // that undo can put them back (and redo the rewritten ones).
@@ -133,6 +138,11 @@ public:
         Step(const Step &) = delete;
         Step &operator=(const Step &) = delete;
         void SetName(const QString &name) { m_name = name; }
+        void MarkBurst()
+        {
+            if (m_history)
+                m_history->MarkBurst();
+        }
 
     private:
         CAlbumHistory *m_history;
@@ -163,6 +173,7 @@ private:
     State m_before;
     QString m_scope; // the one page the open step compares, or empty: all
     QString m_name;
+    bool m_burst = false;
     bool m_modifiedBefore = false;
     QHash<QString, QString> m_filesBefore; // path -> copy of the bytes before
     // Discarded files: original path -> where they are kept.

@@ -516,6 +516,50 @@ void CPageItem::DoubleClick(const QPoint &point)
     PostPageChanged();
 }
 
+bool CPageItem::ZoomPhotoAt(const QSize &canvasSize, const QPoint &point, double factor)
+{
+    CPhotoPanel *panel = PanelAt(point, canvasSize);
+    if (!panel)
+        return false;
+    const FloatRect r = panel->PanelRect(m_frameSize, m_pannelMargin, canvasSize.width(), canvasSize.height());
+    const QPointF anchor(r.width > 0 ? (point.x() - r.x) / r.width : 0.5,
+                         r.height > 0 ? (point.y() - r.y) / r.height : 0.5);
+    return ZoomPanelPhoto(panel, factor, anchor);
+}
+
+bool CPageItem::ZoomSelectedPhoto(double factor)
+{
+    return ZoomPanelPhoto(m_selectedPanel, factor, QPointF(0.5, 0.5));
+}
+
+bool CPageItem::ResetPhotoZoomAt(const QSize &canvasSize, const QPoint &point)
+{
+    return ZoomPanelPhoto(PanelAt(point, canvasSize), 0, QPointF(0.5, 0.5));
+}
+
+bool CPageItem::ZoomPanelPhoto(CPhotoPanel *panel, double factor, const QPointF &anchor)
+{
+    if (!panel || !panel->HasPhoto())
+        return false;
+    // The limits are the page's pixels: one photo pixel to one page pixel.
+    const FloatRect inPage = panel->PanelRect(m_frameSize, m_pannelMargin, m_pageWidth, m_pageHeight);
+    const QSizeF size(inPage.width, inPage.height);
+    const bool changed = factor > 0 ? panel->Zoom(factor, anchor, size) : panel->ResetZoom(size);
+    const bool reselected = panel != m_selectedPanel;
+    m_selectedPanel = panel;
+    if (changed) {
+        // Only this panel is drawn again, as while a photo is dropped.
+        m_dropping = true;
+        RedrawCanvasNow();
+        m_dropping = false;
+        RefreshListItem();
+    } else if (reselected) {
+        RedrawCanvasNow();
+    }
+    PostPageChanged();
+    return changed;
+}
+
 void CPageItem::KeyDown(int key)
 {
     if (key == Qt::Key_Delete && !m_widgets.Current() && m_selectedPanel &&

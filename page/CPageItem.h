@@ -166,6 +166,13 @@ public:
     void MouseUp(const QPoint &point);
     // Opens the properties of the widget under the point.
     void DoubleClick(const QPoint &point);
+    // Zooms the photo of the panel under a canvas point by factor around
+    // that point (the wheel), selecting the panel; true when it changed.
+    bool ZoomPhotoAt(const QSize &canvasSize, const QPoint &point, double factor);
+    // Zooms the selected panel's photo around its middle (the + and - keys).
+    bool ZoomSelectedPhoto(double factor);
+    // The photo of the panel under a canvas point back at its fill.
+    bool ResetPhotoZoomAt(const QSize &canvasSize, const QPoint &point);
     // Delete arms the erasing of the selected photo's panel.
     void KeyDown(int key);
     // Delete removes the current widget, or erases the armed panel (asking
@@ -268,6 +275,9 @@ private:
     // The parts of a "Page" element Load and Restore share.
     void ReadContent(pugi::xml_node element);
     void ReadWidgets(pugi::xml_node element);
+    // Zooms (or with factor 0 resets) the photo of one of the panels, the
+    // anchor given as fractions of the panel, and redraws it.
+    bool ZoomPanelPhoto(CPhotoPanel *panel, double factor, const QPointF &anchor);
     // Renderer hand-offs.
     bool RenderPlaceholderThumbnail();
     void RefreshThumbnailFromCanvasCache();

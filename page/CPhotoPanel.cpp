@@ -23,6 +23,7 @@
 #include "page/CColourMatrix.h"
 #include "page/CImageCache.h"
 #include "page/CPageItem.h"
+#include "page/PanelZoom.h"
 #include "photos/JpegCodec.h"
 #include "publish/files/FileHelpers.h"
 #include "publish/files/PathHelpers.h"
@@ -304,6 +305,14 @@ void CPhotoPanel::FitSource(float panelWidth, float panelHeight, int photoWidth,
 
 bool CPhotoPanel::Pan(int dx, int dy)
 {
+    if (m_sourcePart.width < m_photoWidth - 0.5f && m_sourcePart.height < m_photoHeight - 0.5f) {
+        // Zoomed in: there is photo to every side.
+        const FloatRect moved =
+            panelzoom::Pan(m_sourcePart, dx, dy, QSize(m_photoWidth, m_photoHeight));
+        const bool changed = !(moved == m_sourcePart);
+        m_sourcePart = moved;
+        return changed;
+    }
     const float oldX = m_sourcePart.x;
     const float oldY = m_sourcePart.y;
     if (m_dragFlag)
@@ -321,6 +330,30 @@ bool CPhotoPanel::Pan(int dx, int dy)
         m_sourcePart.y = float(m_photoHeight) - m_sourcePart.height;
 
     return m_sourcePart.x != oldX || m_sourcePart.y != oldY;
+}
+
+bool CPhotoPanel::Zoom(double factor, const QPointF &anchor, const QSizeF &panel)
+{
+    if (!HasPhoto() || !m_sourceCalced)
+        return false; // fitted when first drawn; nothing to zoom yet
+    const QSize photo(m_photoWidth, m_photoHeight);
+    if (factor <= 1 && panelzoom::ZoomOf(m_sourcePart, panel, photo) <= 1.0 + 1e-4)
+        return false; // at the fill already (as fitted on the canvas)
+    const FloatRect zoomed =
+        panelzoom::Zoom(m_sourcePart, factor, anchor, panel, photo);
+    if (zoomed == m_sourcePart)
+        return false;
+    m_sourcePart = zoomed;
+    return true;
+}
+
+bool CPhotoPanel::ResetZoom(const QSizeF &panel)
+{
+    if (!HasPhoto() || !m_sourceCalced || m_photoWidth <= 0 || m_photoHeight <= 0)
+        return false;
+    const FloatRect before = m_sourcePart;
+    FitSource(float(panel.width()), float(panel.height()), m_photoWidth, m_photoHeight);
+    return !(before == m_sourcePart);
 }
 
 QImage CPhotoPanel::PrepareSource(const QImage &photo, const QRectF &target, bool cacheReduced,

@@ -14,7 +14,9 @@
 #include <memory>
 
 #include <QImage>
+#include <QPointF>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 
 #include "app/CPanelGeometry.h"
@@ -98,9 +100,17 @@ public:
     // its full width and moves up and down. The excess is cut evenly.
     void FitSource(float panelWidth, float panelHeight, int photoWidth, int photoHeight);
     // Moves the source part against the mouse by one photo pixel per screen
-    // pixel, along DragFlag's direction only, and keeps it inside the photo.
-    // True when it moved.
+    // pixel, along DragFlag's direction only (both ways once the photo is
+    // zoomed in), and keeps it inside the photo. True when it moved.
     bool Pan(int dx, int dy);
+    // Zooms the fitted photo by factor around anchor (a point of the panel
+    // as fractions of its size), between the fill and one photo pixel per
+    // page pixel of the panel (panel: its size in page pixels); see
+    // panelzoom::Zoom. True when the source part changed.
+    bool Zoom(double factor, const QPointF &anchor, const QSizeF &panel);
+    // Back to the fill, centred, as a newly dropped photo. True when the
+    // source part changed.
+    bool ResetZoom(const QSizeF &panel);
     // Takes over the photo of another panel with everything about how it is
     // shown (source part, turn, adjustments) while keeping its own geometry;
     // panelWidth x panelHeight is this panel's size in page pixels. A source

@@ -89,6 +89,8 @@ public:
     // The font the note is drawn with at a size in points; a family that is
     // not installed falls back to the generic sans-serif family.
     QFont MakeFont(double points) const;
+    // The size in points the note is drawn at on the canvas.
+    double CanvasFontSize() const { return m_fontSize / double(ScreenScale()); }
     // Qt alignment and wrapping flags of the align style.
     int TextFlags() const;
 

@@ -456,7 +456,9 @@ TEST_F(CanvasFixture, AnEditedNoteGrowsToShowItsTextInsideThePage)
     const CWidget *note = ui.Page()->Widgets().At(0);
     const QRect placed = note->GetRect().ToQRect();
     EXPECT_TRUE(ui.canvas->rect().contains(placed)) << "placed partly off the page";
-    QTest::mouseDClick(ui.canvas, Qt::LeftButton, {}, placed.center());
+    // The Text sheet, from the note's context menu.
+    QTest::mouseClick(ui.canvas, Qt::LeftButton, {}, placed.center());
+    ui.canvas->OnCommand(CPageItem::kCommandProperties);
     CWText::SetPropertiesEditor(nullptr);
     ASSERT_EQ(static_cast<const CWText *>(note)->Text(), text);
     const QRect grown = note->GetRect().ToQRect();

@@ -319,7 +319,10 @@ TEST_F(EndToEndTest, ANewUsersFirstAlbum)
         QTest::mouseClick(text->BoldButton(), Qt::LeftButton);
         QTest::mouseClick(sheet->OkButton(), Qt::LeftButton);
     });
-    QTest::mouseDClick(Canvas(), Qt::LeftButton, Qt::NoModifier, note + QPoint(8, 8));
+    // The sheet comes from the note's context menu (a double click edits
+    // the text in place).
+    ClickCanvas(note + QPoint(8, 8));
+    Canvas()->OnCommand(CPageItem::kCommandProperties);
     Settle();
     auto *written = dynamic_cast<CWText *>(Page()->Widgets().At(0));
     ASSERT_NE(written, nullptr);

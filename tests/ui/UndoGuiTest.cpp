@@ -16,6 +16,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +35,7 @@
 #include "tests/ui/ControlsTestSupport.h"
 #include "tests/ui/MainWindowTestSupport.h"
 #include "ui/canvas/CImageViewWnd.h"
+#include "ui/canvas/CNoteEditor.h"
 #include "ui/lists/CImageListBox.h"
 #include "ui/lists/CPageListBox.h"
 #include "ui/lists/DragFormats.h"
@@ -117,7 +120,10 @@ public:
         const QRgb colours[] = {0xFF30C030, 0xFFC03030, 0xFF3030C0, 0xFFC0C030};
         QStringList sources;
         for (int i = 0; i < 4; ++i) {
-            QImage image(i % 2 ? QSize(300, 200) : QSize(200, 300), QImage::Format_RGB32);
+            // The first has more pixels than its panel, so that it can be
+            // zoomed in.
+            QImage image(i == 0 ? QSize(1200, 1800) : i % 2 ? QSize(300, 200) : QSize(200, 300),
+                         QImage::Format_RGB32);
             image.fill(colours[i]);
             // A darker quarter shows which way a photo is turned and panned.
             for (int y = 0; y < image.height() / 2; ++y)
@@ -325,7 +331,46 @@ TEST_F(UndoGuiTest, EveryKindOfEditIsOneStepThatUndoAndRedoTakeBackAndMakeAgain)
              t.ClickCanvas(QPoint(60, 200));
          }},
         {"Edit Text",
-         [note](UndoGuiTest &t) { QTest::mouseDClick(t.Canvas(), Qt::LeftButton, {}, note(t)); }},
+         [note](UndoGuiTest &t) {
+             // The Text sheet, from the note's context menu.
+             t.ClickCanvas(note(t));
+             t.Canvas()->OnCommand(CPageItem::kCommandProperties);
+         }},
+        {"Edit Text",
+         [note](UndoGuiTest &t) {
+             // In place: a double click, the text typed, Enter.
+             QTest::mouseDClick(t.Canvas(), Qt::LeftButton, {}, note(t));
+             CNoteEditor *editor = t.Canvas()->NoteEditor();
+             ASSERT_TRUE(editor->IsEditing());
+             QTest::keyClicks(editor, QStringLiteral("Typed in place"));
+             EXPECT_EQ(editor->toPlainText(), QStringLiteral("Typed in place"));
+             EXPECT_TRUE(editor->IsEditing());
+             QTest::keyClick(editor, Qt::Key_Return);
+             ASSERT_EQ(static_cast<CWText *>(t.Page()->Widgets().At(0))->Text(),
+                       QStringLiteral("Typed in place"));
+         }},
+        {"Zoom Photo",
+         [](UndoGuiTest &t) {
+             const QPoint at = t.PanelCentre(0);
+             QWheelEvent wheel(QPointF(at), QPointF(t.Canvas()->mapToGlobal(at)), QPoint(), QPoint(0, 120),
+                               Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+             QApplication::sendEvent(t.Canvas(), &wheel);
+         }},
+        {"Place Photo",
+         [](UndoGuiTest &t) {
+             // Dropped from the file manager onto the empty panel of page 1.
+             const QString file = t.m_temp.path() + QStringLiteral("/camera/dropped.png");
+             QImage image(240, 160, QImage::Format_RGB32);
+             image.fill(0xFF808020);
+             ASSERT_TRUE(image.save(file));
+             t.Window().PageList()->SetCurSel(1);
+             t.Settle();
+             QMimeData data;
+             data.setUrls({QUrl::fromLocalFile(file)});
+             ASSERT_TRUE(t.Canvas()->DropAt(&data, t.PanelCentre(1)));
+             ASSERT_EVENTUALLY_TRUE(t.Page()->Layout().PanelAt(1)->HasPhoto());
+             t.Window().PageList()->SetCurSel(0);
+         }},
         {"Move Text",
          [note](UndoGuiTest &t) {
              const QPoint at = note(t);
@@ -389,6 +434,51 @@ TEST_F(UndoGuiTest, EveryKindOfEditIsOneStepThatUndoAndRedoTakeBackAndMakeAgain)
     }
 }
 
+TEST_F(UndoGuiTest, TheNotchesOfOneTurnOfTheWheelAreOneZoomStep)
+{
+    MakeAlbum();
+    if (HasFatalFailure())
+        return;
+    const auto wheel = [this](const QPoint &at, int notches = 1) {
+        QWheelEvent event(QPointF(at), QPointF(Canvas()->mapToGlobal(at)), QPoint(), QPoint(0, 120 * notches),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(Canvas(), &event);
+    };
+    CPhotoPanel *panel = Page()->Layout().PanelAt(0);
+    const FloatRect fill = panel->SourcePart();
+    const QString before = UndoText();
+    wheel(PanelCentre(0));
+    const FloatRect once = panel->SourcePart();
+    wheel(PanelCentre(0));
+    const FloatRect twice = panel->SourcePart();
+    ASSERT_NE(once, fill);
+    ASSERT_NE(twice, once);
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Zoom Photo"));
+
+    // One undo takes the whole turn back, one redo makes it again.
+    m_window->OnCommand(ID_EDIT_UNDO);
+    Settle();
+    EXPECT_EQ(Page()->Layout().PanelAt(0)->SourcePart(), fill);
+    EXPECT_EQ(UndoText(), before);
+    m_window->OnCommand(ID_EDIT_REDO);
+    Settle();
+    EXPECT_EQ(Page()->Layout().PanelAt(0)->SourcePart(), twice);
+
+    // Another kind of step in between ends the burst.
+    const WidgetRect note = Page()->Widgets().At(0)->GetRect();
+    ClickCanvas(QPoint((note.left + note.right) / 2, (note.top + note.bottom) / 2));
+    Canvas()->setFocus();
+    QTest::keyClick(Canvas(), Qt::Key_Delete);
+    Settle();
+    ASSERT_EQ(UndoText(), QStringLiteral("Undo Delete Text"));
+    wheel(PanelCentre(0), -1); // out: the photo is at its most zoom
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Zoom Photo"));
+    m_window->OnCommand(ID_EDIT_UNDO);
+    Settle();
+    EXPECT_EQ(Page()->Layout().PanelAt(0)->SourcePart(), twice);
+    EXPECT_EQ(UndoText(), QStringLiteral("Undo Delete Text"));
+}
+
 TEST_F(UndoGuiTest, AnEditThatGrowsANoteIsOneStepAndUndoGivesBackItsBox)
 {
     MakeAlbum();
@@ -405,7 +495,8 @@ TEST_F(UndoGuiTest, AnEditThatGrowsANoteIsOneStepAndUndoGivesBackItsBox)
     const QString oldText = note->Text();
     const Album album = Snapshot();
     const QRect r = before.ToQRect();
-    QTest::mouseDClick(Canvas(), Qt::LeftButton, {}, r.center());
+    ClickCanvas(r.center());
+    Canvas()->OnCommand(CPageItem::kCommandProperties);
     Settle();
     ASSERT_NE(note->Text(), oldText);
     EXPECT_GT(note->GetRect().Height(), before.Height()) << "the box grew with its text";
@@ -428,7 +519,8 @@ TEST_F(UndoGuiTest, TheEditMenuSitsBetweenFileAndProjectAndItsKeysWorkWhereverTh
     QStringList menus;
     for (QAction *action : m_window->MenuBar()->actions())
         menus.append(action->text());
-    EXPECT_EQ(menus, (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("Project")}));
+    EXPECT_EQ(menus, (QStringList{QStringLiteral("File"), QStringLiteral("Edit"), QStringLiteral("View"),
+                                  QStringLiteral("Project")}));
 
     // With every step taken back there is nothing more to undo.
     while (m_window->History()->CanUndo())

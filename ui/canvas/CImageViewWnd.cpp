@@ -1,7 +1,9 @@
 #include "ui/canvas/CImageViewWnd.h"
 
+#include <cmath>
 #include <cstdlib>
 
+#include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -11,12 +13,18 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QUrl>
+#include <QWheelEvent>
 
 #include "page/CPageRenderer.h"
 #include "page/CPhotoPanel.h"
+#include "page/CWText.h"
 #include "page/CWidget.h"
+#include "page/PanelZoom.h"
+#include "ui/canvas/CNoteEditor.h"
 #include "ui/controls/SystemCursor.h"
 #include "ui/lists/CImageListBox.h"
+#include "ui/lists/CPhotoImporter.h"
 #include "ui/lists/DragFormats.h"
 
 namespace {
@@ -44,6 +52,28 @@ const CWidget *WidgetUnder(const CPageItem &page, const QPoint &point)
             return widgets.At(i);
     }
     return nullptr;
+}
+
+bool NoteOnPage(const CPageItem &page, const CWidget *note)
+{
+    for (int i = 0; i < page.Widgets().Count(); ++i) {
+        if (page.Widgets().At(i) == note)
+            return true;
+    }
+    return false;
+}
+
+// The local files of a drag from the file manager (text/uri-list).
+QStringList LocalFiles(const QMimeData *data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls())
+        return files;
+    for (const QUrl &url : data->urls()) {
+        if (url.isLocalFile())
+            files.append(url.toLocalFile());
+    }
+    return files;
 }
 
 // The name of the undo step a press at point starts.
@@ -80,10 +110,19 @@ CImageViewWnd::CImageViewWnd(QWidget *parent) : CScrollablePanel(parent)
     setCursor(Qt::ArrowCursor);
     // Double-buffered through CScrollablePanel; the page fills it all.
     SetDrawParentBackground(true);
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(QStringLiteral("Page"));
+    m_noteEditor = new CNoteEditor(this);
+    connect(m_noteEditor, &CNoteEditor::committed, this,
+            [this](const QString &text) { EndNoteEdit(text, true); });
+    connect(m_noteEditor, &CNoteEditor::cancelled, this, [this] { EndNoteEdit(QString(), false); });
 }
 
 CImageViewWnd::~CImageViewWnd()
 {
+    // The editor goes with the canvas's children, after this: an edit it
+    // ends then has no canvas to go to.
+    disconnect(m_noteEditor, nullptr, this, nullptr);
     RestoreSystemCursor();
 }
 
@@ -93,11 +132,20 @@ void CImageViewWnd::SetCurrentPage(CPageItem *page)
         update();
         return;
     }
+    // An edit still open goes (the history may be going too): a click on
+    // the page list has ended it already, as the editor lost the focus.
+    if (m_noteEditor->IsEditing())
+        m_noteEditor->Finish(false);
     m_page = page;
     m_swapPanel = nullptr;
     ClearOutlines();
     SetFrameColor(page ? 0 : kNoPageBorderColour);
     update();
+}
+
+void CImageViewWnd::SetPhotoList(CImageListBox *list)
+{
+    m_photoList = list;
 }
 
 QPoint CImageViewWnd::ToPagePoint(const QPoint &point, const QSize &canvas, const QSize &page)
@@ -153,6 +201,33 @@ void CImageViewWnd::PaintContent(QPainter *dc)
 {
     if (m_page)
         CPageRenderer::RenderToCanvas(*m_page, dc, rect());
+    if (hasFocus()) {
+        // The keyboard is here: a frame in the highlight colour around the
+        // part of the page in view (the page may be larger than the view).
+        QRect shown = visibleRegion().boundingRect();
+        if (shown.isEmpty())
+            shown = rect();
+        dc->save();
+        QPen pen(palette().color(QPalette::Active, QPalette::Highlight), kFocusFrameWidth);
+        pen.setJoinStyle(Qt::MiterJoin);
+        dc->setPen(pen);
+        dc->setBrush(Qt::NoBrush);
+        const double inset = kFocusFrameWidth / 2.0;
+        dc->drawRect(QRectF(shown).adjusted(inset, inset, -inset, -inset));
+        dc->restore();
+    }
+}
+
+void CImageViewWnd::focusInEvent(QFocusEvent *event)
+{
+    CScrollablePanel::focusInEvent(event);
+    update();
+}
+
+void CImageViewWnd::focusOutEvent(QFocusEvent *event)
+{
+    CScrollablePanel::focusOutEvent(event);
+    update();
 }
 
 // ---------------------------------------------------------------------------
@@ -229,10 +304,103 @@ void CImageViewWnd::mouseReleaseEvent(QMouseEvent *event)
 
 void CImageViewWnd::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    if (m_page && event->button() == Qt::LeftButton) {
-        CAlbumHistory::Step step(m_history, QStringLiteral("Edit Text"), m_page->Path());
-        m_page->DoubleClick(event->position().toPoint());
+    if (!m_page || event->button() != Qt::LeftButton)
+        return;
+    const QPoint point = event->position().toPoint();
+    if (auto *note = dynamic_cast<CWText *>(m_page->Widgets().WidgetAt(point))) {
+        BeginNoteEdit(note);
+        return;
     }
+    if (m_page->Widgets().WidgetAt(point)) {
+        // Another kind of widget: its properties, as before.
+        CAlbumHistory::Step step(m_history, QStringLiteral("Edit Text"), m_page->Path());
+        m_page->DoubleClick(point);
+        return;
+    }
+    CAlbumHistory::Step step(m_history, QStringLiteral("Fit Photo"), m_page->Path());
+    m_page->ResetPhotoZoomAt(size(), point);
+}
+
+void CImageViewWnd::BeginNoteEdit(CWText *note)
+{
+    if (!m_page || !note || !NoteOnPage(*m_page, note))
+        return;
+    m_editedNote = note;
+    m_noteEditor->Begin(*note, NoteEditorRect(*note));
+}
+
+QRect CImageViewWnd::NoteEditorRect(const CWText &note) const
+{
+    // Over the note, at least a few letters wide and a line high, inside
+    // the canvas.
+    const QFontMetrics metrics(note.MakeFont(note.CanvasFontSize() > 0 ? note.CanvasFontSize() : 12.0));
+    const QRect placed = note.GetRect().ToQRect();
+    QRect box = placed;
+    box.setWidth(std::max(box.width(), metrics.averageCharWidth() * 8));
+    box.setHeight(std::max(box.height(), metrics.lineSpacing() + 8));
+    box = box.intersected(rect());
+    if (box.isEmpty())
+        box = QRect(placed.topLeft(), QSize(120, metrics.lineSpacing() + 8)) & rect();
+    return box;
+}
+
+void CImageViewWnd::EndNoteEdit(const QString &text, bool commit)
+{
+    CWText *note = m_editedNote;
+    m_editedNote = nullptr;
+    const bool here = m_page && note && NoteOnPage(*m_page, note);
+    // An emptied note keeps its text: Delete removes a note.
+    if (commit && here && !text.isEmpty() && text != note->Text()) {
+        CAlbumHistory::Step step(m_history, QStringLiteral("Edit Text"), m_page->Path());
+        CWTextProperties properties = note->GetProperties();
+        properties.text = text;
+        // The box grows to hold the text as after the Text sheet.
+        note->ApplyProperties(properties);
+        note->RedrawNow();
+        m_page->PostPageChanged();
+    }
+    update();
+    if (isVisible())
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool CImageViewWnd::ZoomPhoto(double factor, const QPoint *point)
+{
+    if (!m_page)
+        return false;
+    CAlbumHistory::Step step(m_history, QStringLiteral("Zoom Photo"), m_page->Path());
+    // The notches of one turn of the wheel (or a held key) are one step.
+    step.MarkBurst();
+    return point ? m_page->ZoomPhotoAt(size(), *point, factor) : m_page->ZoomSelectedPhoto(factor);
+}
+
+void CImageViewWnd::wheelEvent(QWheelEvent *event)
+{
+    // Ctrl + wheel zooms the canvas: the frame around it takes that, and a
+    // wheel away from a photo scrolls it.
+    const QPoint point = event->position().toPoint();
+    const CPhotoPanel *panel =
+        m_page && !(event->modifiers() & Qt::ControlModifier) ? m_page->PanelAt(point, size()) : nullptr;
+    const int delta = event->angleDelta().y();
+    if (!panel || !panel->HasPhoto() || delta == 0) {
+        // Handed to the frame here rather than left to propagate, which Qt
+        // does for the mouse's own events only.
+        QWidget *frame = parentWidget();
+        if (!frame) {
+            event->ignore();
+            return;
+        }
+        const QPointF at = event->position() + QPointF(pos());
+        QWheelEvent forwarded(at, event->globalPosition(), event->pixelDelta(), event->angleDelta(),
+                              event->buttons(), event->modifiers(), event->phase(), event->inverted(),
+                              event->source());
+        QApplication::sendEvent(frame, &forwarded);
+        event->setAccepted(forwarded.isAccepted());
+        return;
+    }
+    // One step per notch (120); a fine wheel zooms by its fraction.
+    ZoomPhoto(std::pow(panelzoom::kStep, delta / 120.0), &point);
+    event->accept();
 }
 
 void CImageViewWnd::keyPressEvent(QKeyEvent *event)
@@ -241,7 +409,17 @@ void CImageViewWnd::keyPressEvent(QKeyEvent *event)
         CScrollablePanel::keyPressEvent(event);
         return;
     }
-    m_page->KeyDown(event->key());
+    const bool plain = !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const int key = event->key();
+    if (plain && (key == Qt::Key_Plus || key == Qt::Key_Equal || key == Qt::Key_Minus)) {
+        // + and - zoom the selected panel's photo.
+        if (m_page->SelectedPanel() && m_page->SelectedPanel()->HasPhoto()) {
+            ZoomPhoto(key == Qt::Key_Minus ? 1.0 / panelzoom::kStep : panelzoom::kStep, nullptr);
+            event->accept();
+            return;
+        }
+    }
+    m_page->KeyDown(key);
     event->accept();
 }
 
@@ -272,6 +450,9 @@ void CImageViewWnd::resizeEvent(QResizeEvent *event)
     update();
     if (m_page && !size().isEmpty())
         m_page->Widgets().RescaleAll(m_page->PageSize(), size());
+    // A note being edited while the canvas zooms: the editor follows it.
+    if (m_noteEditor->IsEditing() && m_page && m_editedNote && NoteOnPage(*m_page, m_editedNote))
+        m_noteEditor->Place(NoteEditorRect(*m_editedNote));
 }
 
 // ---------------------------------------------------------------------------
@@ -363,6 +544,10 @@ Qt::DropAction CImageViewWnd::DragEnterAt(const QMimeData *data, const QPoint &p
         const CPhotoPanel *panel = m_page->PanelAt(point, size());
         return panel && panel->HasPhoto() ? Qt::CopyAction : Qt::IgnoreAction;
     }
+    // Files are taken in wherever they enter: the moves that follow say
+    // where they can land.
+    if (m_photoList && !LocalFiles(data).isEmpty())
+        return Qt::CopyAction;
     return Qt::IgnoreAction;
 }
 
@@ -375,6 +560,10 @@ Qt::DropAction CImageViewWnd::DragOverAt(const QMimeData *data, const QPoint &po
     if (data->hasFormat(dragformat::kSwapImage)) {
         if (!CDragObjectTable::ResolveData(data, dragformat::kSwapImage, ObjectKind::PhotoPanel))
             return Qt::IgnoreAction;
+        return m_page->PanelAt(point, size()) ? Qt::CopyAction : Qt::IgnoreAction;
+    }
+    if (m_photoList && !LocalFiles(data).isEmpty()) {
+        // Files from the file manager land in a panel only.
         return m_page->PanelAt(point, size()) ? Qt::CopyAction : Qt::IgnoreAction;
     }
     return Qt::IgnoreAction;
@@ -415,7 +604,37 @@ bool CImageViewWnd::DropAt(const QMimeData *data, const QPoint &point)
         }
         return true;
     }
-    return false;
+    const QStringList files = m_photoList ? LocalFiles(data) : QStringList();
+    if (files.isEmpty() || !m_page->PanelAt(point, size()))
+        return false;
+    ImportIntoPanel(files, ToPagePoint(point, size(), m_page->PageSize()));
+    return true;
+}
+
+void CImageViewWnd::ImportIntoPanel(const QStringList &files, const QPoint &pagePoint)
+{
+    // The photos come in as the photo list takes dropped files (the same
+    // checks, the same messages for files it refuses) and the first of them
+    // goes into the panel: one step, open while they come in.
+    CAlbumHistory *history = m_photoList->History();
+    if (history)
+        history->Begin();
+    auto *importer = new CPhotoImporter(m_photoList, m_photoList->Project(), files);
+    importer->SetRecordsStep(false);
+    const QString key = m_page->Path();
+    connect(importer, &CPhotoImporter::finished, this, [this, importer, history, key, pagePoint] {
+        const QStringList photos = importer->InAlbumInOrder();
+        // Only where the page is still the one shown.
+        if (!photos.isEmpty() && m_page && m_page->Path() == key) {
+            if (m_page->DropPhoto(pagePoint, photos.first()) >= 0) {
+                update();
+                m_page->RefreshListItem();
+            }
+        }
+        if (history)
+            history->End(QStringLiteral("Place Photo"));
+    });
+    importer->Start(window());
 }
 
 void CImageViewWnd::dragEnterEvent(QDragEnterEvent *event)

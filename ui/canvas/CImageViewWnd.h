@@ -8,7 +8,12 @@
 //   left press / move / release   MouseDown / MouseMove / MouseUp
 //   left press with Alt held      drags the photo of the panel there; a drop
 //                                 on another panel swaps the two photos
-//   double click                  DoubleClick (a text note's properties)
+//   double click                  on a text note: edits its text in place
+//                                 (CNoteEditor; Enter ends, Esc cancels);
+//                                 on a photo: back to the panel's fill
+//   wheel over a photo            zooms the photo in its panel around the
+//                                 pointer; + and - zoom the selected one
+//   Ctrl + wheel                  left to the frame (zooms the canvas)
 //   right release                 the widget context menu (Delete, Bring To
 //                                 Front, Send To Back, Insert Widget > Text,
 //                                 Properties), then Command
@@ -16,6 +21,8 @@
 //                                 the selected panel after asking)
 //   a photo dragged from the      the photo goes into the panel under the
 //   photo list                    drop point (converted to page pixels)
+//   image files dropped from      imported as the photo list imports them,
+//   the file manager on a panel   then placed in that panel
 //
 // It is the pages' IWidgetCanvas: widgets repaint it, set its cursor and
 // toggle their drag outline on it.
@@ -25,6 +32,8 @@
 #include <memory>
 
 #include <QPoint>
+#include <QPointer>
+#include <QRect>
 #include <QSize>
 
 #include "page/CAlbumHistory.h"
@@ -34,6 +43,9 @@
 
 class CAlbumHistory;
 class CDragToken;
+class CImageListBox;
+class CNoteEditor;
+class CWText;
 class CPhotoPanel;
 class QMenu;
 class QMimeData;
@@ -45,6 +57,8 @@ public:
     // on the press.
     static constexpr int kSwapDragDistance = 10;
     static constexpr quint32 kNoPageBorderColour = 0xFF000000;
+    // The focus frame drawn while the canvas has the keyboard.
+    static constexpr int kFocusFrameWidth = 2;
 
     explicit CImageViewWnd(QWidget *parent = nullptr);
     ~CImageViewWnd() override;
@@ -56,6 +70,15 @@ public:
     // The album's undo history (not owned): a press until its release, a
     // drop, a key or a context-menu command is one step.
     void SetHistory(CAlbumHistory *history) { m_history = history; }
+    // The photo list files dropped on a panel are imported into (not
+    // owned); without one the canvas takes no files.
+    void SetPhotoList(CImageListBox *list);
+
+    // Edits the note's text in place (as a double click on it does); the
+    // note must be on the current page.
+    void BeginNoteEdit(CWText *note);
+    // The in-place editor (hidden while no note is edited).
+    CNoteEditor *NoteEditor() const { return m_noteEditor; }
 
     // A canvas point in page pixels: x * page width / canvas width and
     // y * page height / canvas height, truncated.
@@ -103,6 +126,9 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -110,6 +136,15 @@ protected:
 
 private:
     void StartSwapDrag();
+    // Files of a drop imported through the photo list, the first of them
+    // placed in the panel at pagePoint of the page with key; one step.
+    void ImportIntoPanel(const QStringList &files, const QPoint &pagePoint);
+    void EndNoteEdit(const QString &text, bool commit);
+    // Where the editor of note goes on the canvas.
+    QRect NoteEditorRect(const CWText &note) const;
+    // Zooms the photo at point (or the selected one without a point) as
+    // one step.
+    bool ZoomPhoto(double factor, const QPoint *point);
 
     CPageItem *m_page = nullptr; // not owned
     CAlbumHistory *m_history = nullptr; // not owned
@@ -117,4 +152,7 @@ private:
     std::unique_ptr<CAlbumHistory::Step> m_pressStep;
     CPhotoPanel *m_swapPanel = nullptr; // armed by an Alt press, until the drag
     QPoint m_swapPressPoint;
+    QPointer<CImageListBox> m_photoList;
+    CNoteEditor *m_noteEditor = nullptr; // child
+    CWText *m_editedNote = nullptr;      // while the editor is open
 };

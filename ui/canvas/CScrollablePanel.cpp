@@ -73,7 +73,7 @@ QSize CScrollablePanel::BufferSize(const QSize &logical, qreal ratio)
     return QSize(int(std::ceil(logical.width() * ratio)), int(std::ceil(logical.height() * ratio)));
 }
 
-void CScrollablePanel::paintEvent(QPaintEvent *)
+void CScrollablePanel::paintEvent(QPaintEvent *event)
 {
     if (width() <= 0 || height() <= 0)
         return;
@@ -92,6 +92,9 @@ void CScrollablePanel::paintEvent(QPaintEvent *)
     m_buffer.fill(palette().window().color());
     {
         QPainter dc(&m_buffer);
+        // Only what is exposed: a zoomed canvas is much larger than the
+        // part of it in view.
+        dc.setClipRegion(event->region());
         DoPaint(&dc);
     }
     // Outlines are XORed into the buffer's pixels: their rectangles in

@@ -107,6 +107,8 @@ void CPhotoImporter::Step()
         m_notCopied.append(source);
         ++m_done;
     } else if (m_list->FindString(imported) >= 0) {
+        m_positionOf.insert(imported, m_next - 1);
+        m_present.append(imported);
         ++m_done; // already in the list
     } else if (m_positionOf.insert(imported, m_next - 1); m_list->QueueItem(imported) >= 0) {
         m_awaited.append(imported);
@@ -145,6 +147,15 @@ void CPhotoImporter::OnThumbnail(const QString &path, bool ok)
 QStringList CPhotoImporter::AddedInOrder() const
 {
     QStringList ordered = m_added;
+    std::stable_sort(ordered.begin(), ordered.end(), [this](const QString &a, const QString &b) {
+        return m_positionOf.value(a) < m_positionOf.value(b);
+    });
+    return ordered;
+}
+
+QStringList CPhotoImporter::InAlbumInOrder() const
+{
+    QStringList ordered = m_added + m_present;
     std::stable_sort(ordered.begin(), ordered.end(), [this](const QString &a, const QString &b) {
         return m_positionOf.value(a) < m_positionOf.value(b);
     });

@@ -47,6 +47,9 @@ public:
     // The same photos in the order of the files given (Added() is in the
     // order their thumbnails arrived).
     QStringList AddedInOrder() const;
+    // The album's photos the files stand for, in the order of the files
+    // given: those added and those the album had already.
+    QStringList InAlbumInOrder() const;
     // Whether the photos that came in become a step of the album's history
     // of their own (the default); off when the caller's step takes them in.
     void SetRecordsStep(bool records) { m_recordsStep = records; }
@@ -85,6 +88,7 @@ private:
     // The position in the files given of each photo's copy.
     QHash<QString, int> m_positionOf;
     QStringList m_added;
+    QStringList m_present; // the album had them already
     QStringList m_refused;
     QStringList m_notCopied;
     QStringList m_awaited;

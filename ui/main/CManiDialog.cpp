@@ -16,6 +16,7 @@
 #include "app/base/IUserPrompt.h"
 #include "page/CAlbumHistory.h"
 #include "ui/canvas/CImageViewWnd.h"
+#include "ui/canvas/CNoteEditor.h"
 #include "ui/lists/CImageListBox.h"
 #include "ui/lists/CPageListBox.h"
 #include "ui/controls/CContainerPanel.h"
@@ -244,6 +245,8 @@ void CManiDialog::CreateMenus()
         addAction(m_menuActions[id]);
     }
 
+    CreateViewMenu();
+
     QMenu *projectMenu = m_menuBar->addMenu(QStringLiteral("Project"));
     addItems(projectMenu, {{ID_ADD_PHOTO, "Add Photo"},
                            {ID_DELETE_PHOTO, "Delete Photo"},
@@ -380,6 +383,7 @@ void CManiDialog::CreateLists()
     // its selection or one of its pages changed (the latter already through
     // the event loop, as the pages' notification is posted).
     m_pageList->SetCanvas(m_canvas);
+    m_canvas->SetPhotoList(m_photoList);
     if (m_project) {
         m_history = std::make_unique<CAlbumHistory>(*m_project, m_pageList->Pages(), *m_photoList);
         m_canvas->SetHistory(m_history.get());
@@ -673,7 +677,8 @@ bool CManiDialog::eventFilter(QObject *watched, QEvent *event)
         // whichever of its controls has the focus.
         auto *key = static_cast<QKeyEvent *>(event);
         auto *widget = qobject_cast<QWidget *>(watched);
-        const bool ours = widget && widget->window() == this;
+        // The canvas's note editor takes them itself: they end its edit.
+        const bool ours = widget && widget->window() == this && !qobject_cast<CNoteEditor *>(widget);
         if (ours && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter
                      || key->key() == Qt::Key_Escape)) {
             const Qt::KeyboardModifiers rest =

@@ -303,6 +303,8 @@ private:
 
     // Canvas (ManiDialogCanvas.cpp).
     void ShowCanvasToolbar(bool show);
+    // View: the canvas zoom (Zoom In, Zoom Out, Fit Page).
+    void CreateViewMenu();
     CPhotoPanel *SelectedPanel() const;
 
     CKestrineProject *m_project = nullptr;  // not owned

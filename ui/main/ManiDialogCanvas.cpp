@@ -1,6 +1,10 @@
 // The main window around the canvas: the canvas toolbar and the
 // page-changed notification, the current page, the canvas commands
-// (rotate, text note), the start hint and the About box.
+// (rotate, text note), the View menu's canvas zoom, the start hint and the
+// About box.
+
+#include <QMenu>
+#include <QMenuBar>
 
 #include "app/CKestrineProject.h"
 #include "page/CAlbumHistory.h"
@@ -31,6 +35,34 @@ CPhotoPanel *CManiDialog::SelectedPanel() const
 void CManiDialog::ShowCanvasToolbar(bool show)
 {
     m_canvasToolbar->setVisible(show);
+}
+
+void CManiDialog::CreateViewMenu()
+{
+    // The zoom keys work wherever the focus is in the window, as the Edit
+    // menu's do.
+    QMenu *view = m_menuBar->addMenu(QStringLiteral("View"));
+    const struct {
+        const char *text;
+        QList<QKeySequence> keys;
+        void (CContainerPanel::*zoom)();
+    } items[] = {
+        {"Zoom In", {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)},
+         &CContainerPanel::ZoomIn},
+        {"Zoom Out", {QKeySequence(Qt::CTRL | Qt::Key_Minus)}, &CContainerPanel::ZoomOut},
+        {"Fit Page", {QKeySequence(Qt::CTRL | Qt::Key_0)}, &CContainerPanel::ZoomToFit},
+    };
+    for (const auto &item : items) {
+        QAction *action = view->addAction(QString::fromLatin1(item.text));
+        action->setObjectName(QString::fromLatin1(item.text));
+        action->setShortcuts(item.keys);
+        action->setShortcutContext(Qt::WindowShortcut);
+        connect(action, &QAction::triggered, this, [this, zoom = item.zoom] {
+            if (m_canvasFrame)
+                (m_canvasFrame->*zoom)();
+        });
+        addAction(action);
+    }
 }
 
 void CManiDialog::OnPageSelectionChanged()
