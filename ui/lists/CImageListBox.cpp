@@ -737,6 +737,11 @@ void CImageListBox::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && m_curSel >= 0) {
+        emit deleteKeyPressed();
+        event->accept();
+        return;
+    }
     const int perPage = std::max(1, viewport()->height() / kItemHeight);
     int target = -2;
     switch (event->key()) {
@@ -761,6 +766,37 @@ void CImageListBox::keyPressEvent(QKeyEvent *event)
     }
     UpdateHover(viewport()->mapFromGlobal(QCursor::pos()));
     event->accept();
+}
+
+void CImageListBox::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    // The focus frame comes and goes with the focus.
+    RefreshItem(m_curSel);
+}
+
+void CImageListBox::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    RefreshItem(m_curSel);
+}
+
+void CImageListBox::SetPanelUses(const QHash<QString, int> &uses)
+{
+    if (uses == m_panelUses)
+        return;
+    QSet<QString> changed;
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it) {
+        if (m_panelUses.value(it.key(), 0) != it.value())
+            changed.insert(it.key());
+    }
+    for (auto it = m_panelUses.cbegin(); it != m_panelUses.cend(); ++it) {
+        if (!uses.contains(it.key()))
+            changed.insert(it.key());
+    }
+    m_panelUses = uses;
+    for (const QString &key : changed)
+        RefreshItem(FindString(key));
 }
 
 void CImageListBox::contextMenuEvent(QContextMenuEvent *event)
