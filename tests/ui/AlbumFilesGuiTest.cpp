@@ -8,12 +8,15 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QLockFile>
 #include <QMenu>
 #include <QMenuBar>
 
 #include "app/CRecentAlbums.h"
 #include "tests/ui/AlbumWindowTestSupport.h"
+#include "tests/ui/WaitDialogTestSupport.h"
 #include "ui/controls/CDUIToolbar.h"
 #include "ui/main/CProjectLock.h"
 
@@ -189,6 +192,27 @@ TEST_F(AlbumFilesGuiTest, SaveAsRefusesTheAlbumItselfAndFoldersInUse)
     EXPECT_TRUE(m_prompt.messages.isEmpty());
 }
 
+TEST_F(AlbumFilesGuiTest, SaveAsAsksWithAFileDialogBesideTheAlbum)
+{
+    MakeAlbum();
+    if (HasFatalFailure())
+        return;
+    const auto answer = dialogs_test::WhenModal<QFileDialog>([this](QFileDialog *dialog) {
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Save As"));
+        EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(QDir(dialog->directory()).absolutePath(), QDir(m_temp.path()).absolutePath());
+        EXPECT_TRUE(dialog->nameFilters().join(QLatin1Char(' ')).contains(QLatin1String("*.kst")));
+        // The name typed where the user types it.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        name->setText(QStringLiteral("Trip3"));
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    PressKeys(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
+    ASSERT_EVENTUALLY_EQ(Project().ProjectFile(), TempPath(QStringLiteral("Trip3/Trip3.kst")));
+    EXPECT_TRUE(m_prompt.messages.isEmpty()) << m_prompt.Texts().join(QLatin1Char('\n')).toStdString();
+}
+
 TEST_F(AlbumFilesGuiTest, SaveAsCarriesNoFileThroughALink)
 {
     MakeAlbum();
@@ -278,6 +302,10 @@ TEST_F(AlbumFilesGuiTest, RecentListsTheAlbumsOfEarlierRunsAndDropsOneThatIsGone
     };
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("&1 Two (%1)").arg(two),
                                       QStringLiteral("&2 One (%1)").arg(one)}));
+    window.RecentMenu()->popup(window.mapToGlobal(QPoint(40, 40)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.RecentMenu()));
+    controls_test::SaveArtifact(window.RecentMenu()->grab().toImage(), QStringLiteral("file_recent_menu.png"));
+    window.RecentMenu()->hide();
     QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(window.RecentMenu());
     ASSERT_NE(menu, nullptr);
     ASSERT_EQ(menu->childCount(), 2);
@@ -315,6 +343,10 @@ TEST_F(AlbumFilesGuiTest, TheFileMenuNamesItsNewItemsForScreenReaders)
             file = action->menu();
     }
     ASSERT_NE(file, nullptr);
+    file->popup(window.mapToGlobal(QPoint(0, 0)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(file));
+    controls_test::SaveArtifact(file->grab().toImage(), QStringLiteral("file_menu.png"));
+    file->hide();
     QAccessibleInterface *menu = QAccessible::queryAccessibleInterface(file);
     ASSERT_NE(menu, nullptr);
     QStringList names;
