@@ -279,6 +279,40 @@ TEST_F(AlbumFilesGuiTest, CloseSavesTheAlbumAndShowsNone)
     EXPECT_FALSE(Project().IsModified());
 }
 
+TEST_F(AlbumFilesGuiTest, CloseKeepsAnAlbumWhoseChangesCannotBeSaved)
+{
+    MakeAlbum();
+    if (HasFatalFailure())
+        return;
+    const QString file = Project().ProjectFile();
+    QFile protectedFile(file);
+    const QFileDevice::Permissions permissions = protectedFile.permissions();
+    ASSERT_TRUE(protectedFile.setPermissions(permissions & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser)));
+
+    // Unsaved changes that cannot be written: the album stays, changes and all.
+    m_window->OnCommand(ID_ADD_PAGE);
+    Settle();
+    m_window->OnCommand(ID_FILE_CLOSE);
+    Settle();
+    ASSERT_EQ(m_prompt.messages.size(), 1);
+    EXPECT_TRUE(m_prompt.messages[0].text.startsWith(QStringLiteral("Save failed")));
+    EXPECT_TRUE(Project().IsOpen());
+    EXPECT_TRUE(Project().IsModified());
+    EXPECT_EQ(m_window->PageList()->GetCount(), 3);
+
+    // Nothing unsaved: it closes, after telling that it could not write.
+    m_window->OnCommand(ID_EDIT_UNDO);
+    Settle();
+    ASSERT_FALSE(Project().IsModified());
+    m_prompt.messages.clear();
+    m_window->OnCommand(ID_FILE_CLOSE);
+    Settle();
+    EXPECT_EQ(m_prompt.messages.size(), 1);
+    EXPECT_FALSE(Project().IsOpen());
+    EXPECT_EQ(m_window->PageList()->GetCount(), 0);
+    protectedFile.setPermissions(permissions);
+}
+
 TEST_F(AlbumFilesGuiTest, RecentListsTheAlbumsOfEarlierRunsAndDropsOneThatIsGone)
 {
     MakeAlbum(QStringLiteral("One"));

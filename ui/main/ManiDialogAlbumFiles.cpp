@@ -108,12 +108,14 @@ void CManiDialog::OnFileClose()
 {
     if (!m_project || !m_project->IsOpen() || IsImporting() || m_busy.load())
         return;
-    // Saved first, as Exit and Open do; an album that cannot be saved stays
-    // open (the failure is told), so nothing is lost.
+    // Saved first, as Exit and Open do. When that fails (the failure is
+    // told) an album with unsaved changes stays open, so nothing is lost;
+    // one without (on a write-protected disk, say) closes all the same.
     SaveCanvasSnapshot();
-    if (!SaveProject(true) || m_project->IsModified())
+    const bool saved = SaveProject(true);
+    if (m_project->IsModified())
         return;
-    m_history->Reset(true);
+    m_history->Reset(saved);
     if (m_recovery)
         m_recovery->Discard();
     m_projectLock->Release();
