@@ -151,6 +151,7 @@ bool CAlbumSaveAs::Write(const IPhotoList &photos, IPageList &pages, const Progr
     const QString album = m_project.ProjectFolder();
     const QString resolvedAlbum = ResolvedPath(album);
     const int total = int(stored.size());
+    QSet<QString> copied; // one file, however many ways the album writes its name
     for (int i = 0; i < total; ++i) {
         if (progress && !progress(i, total)) {
             RemoveWhatWasMade();
@@ -158,8 +159,9 @@ bool CAlbumSaveAs::Write(const IPhotoList &photos, IPageList &pages, const Progr
             return false;
         }
         const QString relative = RelativePartOf(stored[i]);
-        if (relative.isEmpty())
+        if (relative.isEmpty() || copied.contains(relative))
             continue;
+        copied.insert(relative);
         const QString source = album + relative;
         // Folders named by the album (its publish folder) are not files to
         // carry; the new album has its own.

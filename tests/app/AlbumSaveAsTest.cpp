@@ -75,8 +75,10 @@ protected:
         photos.AddPhoto(album + "Photos/cam/a.jpg");
         photos.AddPhoto(album + "Photos/b.jpg");
         photos.AddPhoto(Path("camera/c.jpg")); // a photo the album names where it is
+        // The second page names its photo another way, and a file outside.
         pages.list = {{album + "Pages/1.pag", project.ToStoredPath(album + "Photos/cam/a.jpg")},
-                      {album + "Pages/2.pag", QStringLiteral("$(ProjectDirectory)..\\..\\outside.txt")}};
+                      {album + "Pages/2.pag", QStringLiteral("$(ProjectDirectory)Photos\\.\\cam\\a.jpg")},
+                      {album + "Pages/1.pag", QStringLiteral("$(ProjectDirectory)..\\..\\outside.txt")}};
     }
     QString Path(const QString &relative) const { return temp.path() + '/' + relative; }
 
