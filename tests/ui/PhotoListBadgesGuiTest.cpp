@@ -5,6 +5,8 @@
 // the keyboard focus frames its current entry.
 
 #include <QAction>
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include "page/CAlbumHistory.h"
 #include "tests/ui/AlbumWindowTestSupport.h"
@@ -73,6 +75,17 @@ TEST_F(PhotoListBadgesGuiTest, BadgesCountThePanelsShowingEachPhotoThroughEditsU
     EXPECT_FALSE(ShowsBadge(Photos(), 2));
     EXPECT_FALSE(ShowsBadge(Photos(), 3));
     controls_test::SaveArtifact(Photos()->grab().toImage(), QStringLiteral("photo_list_badges.png"));
+    // Pointing at a photo says what its badge counts.
+    const auto hoverTip = [this](int index) {
+        QWidget *viewport = Photos()->viewport();
+        const QPoint at = Photos()->ItemRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QApplication::sendEvent(viewport, &help);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    EXPECT_EQ(hoverTip(0), QStringLiteral("On 2 panels of the album"));
+    EXPECT_EQ(hoverTip(1), QStringLiteral("On 1 panel of the album"));
+    EXPECT_EVENTUALLY_EQ(hoverTip(3), QString());
 
     // The third photo onto the second page's free panel.
     ASSERT_EQ(m_window->PageList()->GetCurSel(), 1);

@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QThread>
 #include <QTimer>
 
@@ -779,6 +780,29 @@ void CImageListBox::focusOutEvent(QFocusEvent *event)
 {
     QAbstractScrollArea::focusOutEvent(event);
     RefreshItem(m_curSel);
+}
+
+QString CImageListBox::ToolTipOf(int index) const
+{
+    const int uses = PanelUses(GetText(index));
+    if (uses <= 0)
+        return QString();
+    return uses == 1 ? QStringLiteral("On 1 panel of the album")
+                     : QStringLiteral("On %1 panels of the album").arg(uses);
+}
+
+bool CImageListBox::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = ToolTipOf(ItemFromPoint(help->pos()));
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
 }
 
 void CImageListBox::SetPanelUses(const QHash<QString, int> &uses)

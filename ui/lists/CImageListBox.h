@@ -185,6 +185,8 @@ public:
     int PanelUses(const QString &key) const { return m_panelUses.value(key, 0); }
     // Where the badge of an entry whose thumbnail lies at thumbnail is drawn.
     static QRect BadgeRect(const QRect &thumbnail);
+    // The tooltip of an entry: what its badge counts; empty without one.
+    QString ToolTipOf(int index) const;
 
     // Moves the entry at from to to (in the shortened list) and makes it
     // the current entry (other selected entries stay selected); nothing when
@@ -306,6 +308,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
