@@ -181,6 +181,23 @@ bool CKestrineProject::Create(const QString &location, const QString &name)
     return false;
 }
 
+void CKestrineProject::Close()
+{
+    m_open = false;
+    m_modified = false;
+    m_unsavedSteps = false;
+    m_name.clear();
+    m_projectFolder.clear();
+    m_projectFile.clear();
+    m_photosFolder.clear();
+    m_pagesFolder.clear();
+    m_publishLocation.clear();
+    m_issuedPagePaths.clear();
+    m_openNotes.clear();
+    m_errorString.clear();
+    NoteChange();
+}
+
 bool CKestrineProject::IsProjectFile(const QString &path)
 {
     if (path.isEmpty() || !IsExistingFile(path))

@@ -56,6 +56,11 @@ public:
     // any other failure leaves the project closed.
     bool Create(const QString &location, const QString &name);
 
+    // Leaves the open project (File > Close): nothing is open afterwards and
+    // nothing on disk changes. The page settings stay as defaults for the
+    // next new project.
+    void Close();
+
     // Reads a project file: the settings, then the pages (through pages) and
     // the photos (into photos, all at once). Photos are taken as named
     // whether their files are there or not: a missing photo stays in the

@@ -3,6 +3,7 @@
 // name rule, the location checks, and Create with the settings written
 // into the project.
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -27,6 +28,7 @@
 #include "ui/dialogs/PageUnits.h"
 #include "ui/dialogs/FolderPicker.h"
 #include "ui/dialogs/ProjectRules.h"
+#include "ControlsTestSupport.h"
 #include "WaitDialogTestSupport.h"
 
 namespace {
@@ -353,6 +355,82 @@ TEST_F(NewProjectDialogTest, AutomaticSizeKeepsTheSizeAndMarksTheProject)
     EXPECT_EQ(project.PageHeight(), 1000);
     EXPECT_NEAR(shownWidth, project.PageWidth(), 1.0);
     EXPECT_NEAR(shownHeight, project.PageHeight(), 1.0);
+}
+
+TEST_F(NewProjectDialogTest, AlbumFormatsFollowAutoAndCustom)
+{
+    CPagePreset *box = dialog->PresetBox();
+    const QStringList expected = {
+        QStringLiteral("Auto"),
+        QStringLiteral("Custom"),
+        QStringLiteral("A4 portrait, 300 DPI"),
+        QStringLiteral("A4 landscape, 300 DPI"),
+        QStringLiteral("A5 portrait, 300 DPI"),
+        QStringLiteral("A5 landscape, 300 DPI"),
+        QStringLiteral("20 x 20 cm, 300 DPI"),
+        QStringLiteral("30 x 30 cm, 300 DPI"),
+        QStringLiteral("Screen 1600 x 1200"),
+        QStringLiteral("Screen 1920 x 1080"),
+    };
+    QStringList texts;
+    for (int i = 0; i < box->count(); ++i) {
+        texts << box->itemText(i);
+        EXPECT_EQ(box->itemData(i).toInt(), i) << i;
+    }
+    EXPECT_EQ(texts, expected);
+
+    // Open the list and take a look at it.
+    box->setFocus();
+    box->showPopup();
+    QWidget *popup = box->view()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popup));
+    controls_test::SaveArtifact(popup->grab().toImage(), QStringLiteral("new_project_presets.png"));
+    box->hidePopup();
+}
+
+TEST_F(NewProjectDialogTest, ChoosingAFormatFillsTheSizeInTheChosenUnit)
+{
+    // With the keys, from "Auto": Down twice is A4 portrait, in pixels.
+    CPagePreset *box = dialog->PresetBox();
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClick(box, Qt::Key_Down);
+    QApplication::processEvents();
+    ASSERT_EQ(box->CurrentPreset(), int(CPagePreset::kA4Portrait));
+    EXPECT_FALSE(dialog->IsAuto());
+    EXPECT_FALSE(dialog->AutoSizeNote()->isVisible());
+    EXPECT_TRUE(dialog->WidthEdit()->isEnabled());
+    EXPECT_FALSE(dialog->WidthEdit()->isReadOnly());
+    EXPECT_EQ(dialog->WidthEdit()->text(), QStringLiteral("2480"));
+    EXPECT_EQ(dialog->HeightEdit()->text(), QStringLiteral("3508"));
+
+    // The unit converts the format's size as it converts a typed one ...
+    ChooseUnit(kUnitCentimetres);
+    EXPECT_EQ(dialog->WidthEdit()->text(), QStringLiteral("65.62"));
+    EXPECT_EQ(dialog->HeightEdit()->text(), QStringLiteral("92.82"));
+    // ... and a format chosen in another unit comes in that unit.
+    box->setCurrentIndex(box->findData(CPagePreset::kScreen1920));
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->WidthEdit()->text(), QStringLiteral("50.80"));
+    EXPECT_EQ(dialog->HeightEdit()->text(), QStringLiteral("28.57"));
+    ChooseUnit(kUnitInches);
+    EXPECT_EQ(dialog->WidthEdit()->text(), QStringLiteral("20"));
+    EXPECT_EQ(dialog->HeightEdit()->text(), QStringLiteral("11.25"));
+
+    // The user may still change a format's size; OK creates the album with
+    // the size in pixels.
+    ChooseUnit(kUnitPixels);
+    box->setCurrentIndex(box->findData(CPagePreset::kSquare30));
+    QApplication::processEvents();
+    EXPECT_EQ(dialog->WidthEdit()->text(), QStringLiteral("3543"));
+    TypeInto(dialog->HeightEdit(), QStringLiteral("3000"));
+    Fill(QStringLiteral("Square"), folder.path());
+    ClickOk();
+    ASSERT_TRUE(project.IsOpen());
+    EXPECT_TRUE(prompt.messages.isEmpty());
+    EXPECT_FALSE(project.AutoPageSize());
+    EXPECT_EQ(project.PageWidth(), 3543);
+    EXPECT_EQ(project.PageHeight(), 3000);
 }
 
 TEST_F(NewProjectDialogTest, CancelLeavesTheOpenProjectAlone)

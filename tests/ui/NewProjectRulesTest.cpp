@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "ui/dialogs/CPagePreset.h"
 #include "ui/dialogs/NumberEditRules.h"
 #include "ui/dialogs/PageUnits.h"
 #include "ui/dialogs/ProjectRules.h"
@@ -226,6 +227,28 @@ TEST(ProjectRules, PropertiesLimitKeepsSidesAndCorrectsFrame)
     EXPECT_EQ(limit.frameSize, 100u);
     EXPECT_EQ(limit.photoMargin, 5u);
     EXPECT_EQ(limit.messages, QStringList{kPageFrameTooLarge});
+}
+
+TEST(PagePresets, FormatsArePixelSizes)
+{
+    // Paper at 300 DPI, to the nearest pixel; screens as they are.
+    const struct {
+        int preset;
+        QSize size;
+    } cases[] = {
+        {CPagePreset::kA4Portrait, {2480, 3508}}, {CPagePreset::kA4Landscape, {3508, 2480}},
+        {CPagePreset::kA5Portrait, {1748, 2480}}, {CPagePreset::kA5Landscape, {2480, 1748}},
+        {CPagePreset::kSquare20, {2362, 2362}},   {CPagePreset::kSquare30, {3543, 3543}},
+        {CPagePreset::kScreen1600, {1600, 1200}}, {CPagePreset::kScreen1920, {1920, 1080}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.preset);
+        EXPECT_EQ(CPagePreset::SizeOf(c.preset), c.size);
+        // Every format is a page the size check takes as it is.
+        EXPECT_TRUE(CheckNewPageSize(c.size.width(), c.size.height(), 5, 2).ok);
+    }
+    for (int none : {int(CPagePreset::kAuto), int(CPagePreset::kCustom), -1, 99})
+        EXPECT_TRUE(CPagePreset::SizeOf(none).isEmpty()) << none;
 }
 
 TEST(ProjectRules, ProjectNameRule)

@@ -207,14 +207,23 @@ void CNewProjectDialog::OnPresetChanged()
     m_height->setReadOnly(m_auto);
     if (m_auto) {
         ShowAutoSize();
-    } else {
-        m_autoNote->hide();
-        m_width->setEnabled(true);
-        m_height->setEnabled(true);
+        return;
+    }
+    m_autoNote->hide();
+    m_width->setEnabled(true);
+    m_height->setEnabled(true);
+    // A format fills in its size in the unit shown, and the user may still
+    // change it; "Custom" starts from nothing with the width to type.
+    const QSize size = CPagePreset::SizeOf(m_preset->CurrentPreset());
+    if (size.isEmpty()) {
         m_width->SetValue(0);
         m_height->SetValue(0);
         m_width->setFocus(Qt::OtherFocusReason);
+        return;
     }
+    const double dpi = ScreenDpi();
+    m_width->SetValue(PixelsToUnit(size.width(), m_unit, dpi));
+    m_height->SetValue(PixelsToUnit(size.height(), m_unit, dpi));
 }
 
 void CNewProjectDialog::OnUnitChanged()

@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolTip>
 #include <QThread>
 #include <QTimer>
 
@@ -737,6 +738,11 @@ void CImageListBox::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Delete && event->modifiers() == Qt::NoModifier && m_curSel >= 0) {
+        emit deleteKeyPressed();
+        event->accept();
+        return;
+    }
     const int perPage = std::max(1, viewport()->height() / kItemHeight);
     int target = -2;
     switch (event->key()) {
@@ -761,6 +767,60 @@ void CImageListBox::keyPressEvent(QKeyEvent *event)
     }
     UpdateHover(viewport()->mapFromGlobal(QCursor::pos()));
     event->accept();
+}
+
+void CImageListBox::focusInEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    // The focus frame comes and goes with the focus.
+    RefreshItem(m_curSel);
+}
+
+void CImageListBox::focusOutEvent(QFocusEvent *event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    RefreshItem(m_curSel);
+}
+
+QString CImageListBox::ToolTipOf(int index) const
+{
+    const int uses = PanelUses(GetText(index));
+    if (uses <= 0)
+        return QString();
+    return uses == 1 ? QStringLiteral("On 1 panel of the album")
+                     : QStringLiteral("On %1 panels of the album").arg(uses);
+}
+
+bool CImageListBox::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString text = ToolTipOf(ItemFromPoint(help->pos()));
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), text, viewport());
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(event);
+}
+
+void CImageListBox::SetPanelUses(const QHash<QString, int> &uses)
+{
+    if (uses == m_panelUses)
+        return;
+    QSet<QString> changed;
+    for (auto it = uses.cbegin(); it != uses.cend(); ++it) {
+        if (m_panelUses.value(it.key(), 0) != it.value())
+            changed.insert(it.key());
+    }
+    for (auto it = m_panelUses.cbegin(); it != m_panelUses.cend(); ++it) {
+        if (!uses.contains(it.key()))
+            changed.insert(it.key());
+    }
+    m_panelUses = uses;
+    for (const QString &key : changed)
+        RefreshItem(FindString(key));
 }
 
 void CImageListBox::contextMenuEvent(QContextMenuEvent *event)

@@ -30,6 +30,11 @@
 // every entry. A plain click, the plain keys and SetCurSel select only one
 // entry. The page list keeps one selection.
 //
+// Photos already placed in the album carry a badge in the thumbnail's top
+// right corner with the number of panels that show them (SetPanelUses, kept
+// up to date by the window). While the list has the keyboard focus its
+// current entry is drawn with a focus frame.
+//
 // Drag and drop: a press on an entry followed by a move of more than 10
 // pixels drags the entry. The drag offers the list's swap format (a drop on
 // another entry of this list moves the dragged entry there) and the
@@ -100,6 +105,11 @@ public:
     static constexpr quint32 kNormalFrameColour = 0xFFD3DAED;
     static constexpr quint32 kSelectedFrameColour = 0x0FFFFF00;
     static constexpr quint32 kSelectedWashColour = 0x20BDCFED;
+    // The badge of a photo placed in the album, and the focus frame.
+    static constexpr quint32 kBadgeColour = 0xFF1E7F4F;
+    static constexpr quint32 kBadgeTextColour = 0xFFFFFFFF;
+    static constexpr int kBadgeSize = 20;
+    static constexpr quint32 kFocusFrameColour = 0xFFFFFFFF;
     // Thumbnail inset inside an entry; the bottom 20 pixels hold the title.
     static constexpr int kInsetLeft = 5, kInsetTop = 5, kInsetRight = 5, kInsetBottom = 20;
     // A press has to move this far (either way) before a drag starts.
@@ -166,6 +176,17 @@ public:
     QStringList GetTexts() const { return m_keys; }
     int FindString(const QString &key) const { return int(m_keys.indexOf(key)); }
     const CImageItem *FindItem(const QString &key) const;
+
+    // How many panels of the album show each photo (photo path -> count);
+    // a photo with a count above 0 is drawn with its badge. Entries whose
+    // count changed are redrawn.
+    void SetPanelUses(const QHash<QString, int> &uses);
+    // The count of a photo; 0 when no panel shows it.
+    int PanelUses(const QString &key) const { return m_panelUses.value(key, 0); }
+    // Where the badge of an entry whose thumbnail lies at thumbnail is drawn.
+    static QRect BadgeRect(const QRect &thumbnail);
+    // The tooltip of an entry: what its badge counts; empty without one.
+    QString ToolTipOf(int index) const;
 
     // Moves the entry at from to to (in the shortened list) and makes it
     // the current entry (other selected entries stay selected); nothing when
@@ -237,6 +258,8 @@ signals:
     // A background thumbnail arrived (ok) or its photo could not be decoded
     // and the entry was removed (not ok).
     void thumbnailReady(const QString &path, bool ok);
+    // The Delete key was pressed with entries selected.
+    void deleteKeyPressed();
 
 protected:
     // Drawing operations, in the order an entry is drawn.
@@ -285,6 +308,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
@@ -327,6 +353,7 @@ private:
     // kept by text, so they follow their entries when others come and go.
     QSet<QString> m_selected;
     QString m_anchor; // where a Shift-click's range starts
+    QHash<QString, int> m_panelUses; // photo path -> panels showing it
     bool m_multiSelect = true;
     int m_hoverIndex = -1;
     bool m_pressed = false;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include <QFontMetrics>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -128,6 +129,15 @@ void CImageListBox::DrawEntry(QPainter *dc, int index, const QRect &rect, const 
     DrawItemOverlay(bdc, state);
     state.rect = captionRect;
     DrawCaption(bdc, state, caption);
+    if (state.focused) {
+        // The keyboard's place in the list, inside the entry's edge.
+        QPen frame(QColor::fromRgba(kFocusFrameColour), 1, Qt::DashLine);
+        bdc->save();
+        bdc->setPen(frame);
+        bdc->setBrush(Qt::NoBrush);
+        bdc->drawRect(rect.adjusted(1, 1, -2, -2));
+        bdc->restore();
+    }
     buffer.CopyBack();
 }
 
@@ -157,4 +167,37 @@ void CImageListBox::DrawCaption(QPainter *dc, const ItemState &state, const QStr
                              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_WORD_ELLIPSIS);
 }
 
-void CImageListBox::DrawItemOverlay(QPainter *, const ItemState &) {}
+QRect CImageListBox::BadgeRect(const QRect &thumbnail)
+{
+    constexpr int kInset = 4;
+    return QRect(thumbnail.right() - kInset - kBadgeSize + 1, thumbnail.top() + kInset, kBadgeSize,
+                 kBadgeSize);
+}
+
+void CImageListBox::DrawItemOverlay(QPainter *dc, const ItemState &state)
+{
+    // A photo placed in the album: how many panels show it.
+    const int uses = PanelUses(GetText(state.index));
+    if (uses <= 0)
+        return;
+    const QRect thumb =
+        state.rect.adjusted(kInsetLeft, kInsetTop, -kInsetRight, -kInsetBottom);
+    QRect badge = BadgeRect(thumb);
+    const QString text = uses > 99 ? QStringLiteral("99+") : QString::number(uses);
+    QFont font = dc->font();
+    font.setBold(true);
+    font.setPixelSize(12);
+    const int textWidth = QFontMetrics(font).horizontalAdvance(text) + 8;
+    if (textWidth > badge.width())
+        badge.setLeft(badge.right() - textWidth + 1);
+    dc->save();
+    dc->setRenderHint(QPainter::Antialiasing, true);
+    dc->setPen(QPen(QColor(255, 255, 255, 200), 1));
+    dc->setBrush(QColor::fromRgba(kBadgeColour));
+    const double radius = badge.height() / 2.0;
+    dc->drawRoundedRect(QRectF(badge).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
+    dc->setPen(QColor::fromRgba(kBadgeTextColour));
+    dc->setFont(font);
+    dc->drawText(badge, Qt::AlignCenter, text);
+    dc->restore();
+}

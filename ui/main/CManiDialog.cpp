@@ -13,6 +13,7 @@
 
 #include "app/CKestrineProject.h"
 #include "app/CProjectFileReader.h"
+#include "app/CRecentAlbums.h"
 #include "app/base/IUserPrompt.h"
 #include "page/CAlbumHistory.h"
 #include "ui/canvas/CImageViewWnd.h"
@@ -72,6 +73,8 @@ const std::vector<CManiDialog::CommandEntry> &CManiDialog::CommandTable()
         {ID_TB_OPEN, &CManiDialog::OnFileOpen},
         {ID_FILE_SAVE, &CManiDialog::OnFileSave},
         {ID_TB_SAVE, &CManiDialog::OnFileSave},
+        {ID_FILE_SAVE_AS, &CManiDialog::OnFileSaveAs},
+        {ID_FILE_CLOSE, &CManiDialog::OnFileClose},
         {ID_FILE_PUBLISH, &CManiDialog::OnPublish},
         {ID_TB_PUBLISH, &CManiDialog::OnPublish},
         {ID_APP_EXIT, &CManiDialog::OnExit},
@@ -111,6 +114,8 @@ const std::vector<CManiDialog::EnableEntry> &CManiDialog::EnableTable()
         {ID_ADD_PHOTO, EnableRule::ProjectOpen},
         {ID_ADD_PAGE, EnableRule::ProjectOpen},
         {ID_PROPERTIES, EnableRule::ProjectOpen},
+        {ID_FILE_SAVE_AS, EnableRule::ProjectOpen},
+        {ID_FILE_CLOSE, EnableRule::ProjectOpen},
         {IDC_DELETE_PAGE, EnableRule::PageSelected},
         {ID_DELETE_PAGE, EnableRule::PageSelected},
         {IDC_CLEAR_PAGES, EnableRule::PagesExist},
@@ -227,7 +232,10 @@ void CManiDialog::CreateMenus()
                     {ID_FILE_NEW_FROM_FOLDER, "New album from folder..."},
                     {ID_FILE_OPEN, "Open        &Ctrl+O"},
                     {ID_FILE_SAVE, "Save        &Ctrl+S"},
-                    {0, nullptr},
+                    {ID_FILE_SAVE_AS, "Save As..."},
+                    {ID_FILE_CLOSE, "Close"}});
+    CreateAlbumFileItems(file);
+    addItems(file, {{0, nullptr},
                     {ID_FILE_PUBLISH, "Publish     &Ctrl+P"},
                     {0, nullptr},
                     {ID_APP_EXIT, "Exit"}});
@@ -392,7 +400,11 @@ void CManiDialog::CreateLists()
         // The Edit menu and the title follow every step, whoever made it.
         connect(&m_history->Stack(), &QUndoStack::indexChanged, this, [this] { RequestIdle(); });
         connect(&m_history->Stack(), &QUndoStack::cleanChanged, this, [this] { RequestIdle(); });
+        // Every edit and every undo or redo moves the index.
+        connect(&m_history->Stack(), &QUndoStack::indexChanged, this, &CManiDialog::UpdatePhotoBadges);
     }
+    connect(m_pageList, &CPageListBox::pageChanged, this, &CManiDialog::UpdatePhotoBadges);
+    connect(m_photoList, &CImageListBox::deleteKeyPressed, this, [this] { OnCommand(ID_DELETE_PHOTO); });
     connect(m_pageList, &CImageListBox::selChange, this, &CManiDialog::OnPageSelectionChanged);
     connect(m_pageList, &CPageListBox::pageChanged, this, &CManiDialog::OnPageChanged);
     connect(m_pageList, &CPageListBox::photosLeftOut, this, [this](int count) {
@@ -492,6 +504,11 @@ bool CManiDialog::OnCommand(int id)
     CAlbumHistory::Step step(stepName.isEmpty() ? nullptr : m_history.get(), stepName);
     if (id >= kFirstLayoutCommand && id <= kLastLayoutCommand) {
         OnLayoutCommand(id);
+        RequestIdle();
+        return true;
+    }
+    if (id >= kFirstRecentCommand && id <= kLastRecentCommand) {
+        OnRecentAlbum(id);
         RequestIdle();
         return true;
     }

@@ -11,6 +11,7 @@
 // The code is split by what it serves:
 //   CManiDialog.cpp          building, layout, window size, idle work, keys
 //   ManiDialogProject.cpp    New, Open (on a worker thread), Save, Exit
+//   ManiDialogAlbumFiles.cpp Save As, Close, the Recent menu
 //   ManiDialogLists.cpp      photo and page commands, the layout menu
 //   ManiDialogCanvas.cpp     canvas toolbar, page-changed, start hint, About
 //   ManiDialogSheets.cpp     Properties, Image settings, Publish
@@ -49,6 +50,7 @@ class CPageItem;
 class CPageListBox;
 class CPhotoImporter;
 class CPhotoPanel;
+class CRecentAlbums;
 class CRecoveryKeeper;
 class QAction;
 class QLabel;
@@ -119,6 +121,14 @@ public:
     void OnFillPages();
     void OnFileOpen();
     void OnFileSave();
+    // The album as it is now into a new folder, where the window goes on
+    // (CAlbumSaveAs); the album it came from stays as it was saved.
+    void OnFileSaveAs();
+    // Saves the open album (as Exit and Open do) and shows no album.
+    void OnFileClose();
+    // File > Recent: the album of recent command id (kFirstRecentCommand
+    // on); one that is gone leaves the list with a message.
+    void OnRecentAlbum(int id);
     void OnPublish();
     void OnExit();
     void OnAddPhotos();
@@ -196,6 +206,8 @@ public:
         std::function<QString(QWidget *parent)> locatePhotosFolder;
         // The folder of photos a new album is made from; empty when cancelled.
         std::function<QString(QWidget *parent)> albumPhotosFolder;
+        // The project file Save As writes; empty when cancelled.
+        std::function<QString(QWidget *parent)> saveAsFile;
     };
     Choosers &FileChoosers() { return m_choosers; }
 
@@ -228,6 +240,9 @@ public:
     QStatusBar *StatusBar() const { return m_statusBar; }
     QString StatusText(int pane) const;
     CBalloonTip &Balloon() { return m_balloon; }
+    // The albums of File > Recent, kept in the user's settings.
+    CRecentAlbums &RecentAlbums() { return *m_recent; }
+    QMenu *RecentMenu() const { return m_recentMenu; }
     // The client area below the menu bar that the controls are laid out in.
     QWidget *Client() const { return m_client; }
     // The current page of the page list, or none.
@@ -300,6 +315,15 @@ private:
     // project came of it.
     bool StartNewProject();
     void ShowPagesGone();
+    // The photo list's badges follow the panels of the album's pages.
+    void UpdatePhotoBadges();
+
+    // Album files (ManiDialogAlbumFiles.cpp).
+    // Save As and Close get their keys; File > Recent is made.
+    void CreateAlbumFileItems(QMenu *file);
+    void RebuildRecentMenu();
+    // An album opened or saved goes to the top of File > Recent.
+    void NoteRecentAlbum(const QString &projectFile);
 
     // Canvas (ManiDialogCanvas.cpp).
     void ShowCanvasToolbar(bool show);
@@ -326,6 +350,9 @@ private:
     QString m_commandLineRefused;
     Choosers m_choosers;
     Sheets m_sheets;
+    std::unique_ptr<CRecentAlbums> m_recent;
+    QMenu *m_recentMenu = nullptr;
+    QStringList m_recentShown; // the albums of the Recent menu, in its order
 
     QMenuBar *m_menuBar = nullptr;
     std::map<int, QAction *> m_menuActions;

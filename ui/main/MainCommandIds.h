@@ -43,6 +43,8 @@ enum MenuCommand : int {
     ID_FILE_SAVE = 32804,
     ID_FILE_PUBLISH = 32805,
     ID_FILE_NEW_FROM_FOLDER = 32806,
+    ID_FILE_SAVE_AS = 32820,
+    ID_FILE_CLOSE = 32821,
     ID_EDIT_UNDO = 57643,
     ID_EDIT_REDO = 57644,
 };
@@ -62,6 +64,10 @@ enum ToolbarCommand : int {
 // Layouts chosen from the layout menu of the "add page with a layout" button.
 inline constexpr int kFirstLayoutCommand = 61185;
 inline constexpr int kLastLayoutCommand = 61439;
+
+// The albums of File > Recent, newest first (CRecentAlbums::kMaxAlbums).
+inline constexpr int kFirstRecentCommand = 32830;
+inline constexpr int kLastRecentCommand = 32837;
 
 // The start hint the window posts to itself (WM_APP + 102); the pages'
 // page-changed notification (0x8067) is kPageChangedMessage of IPageOwner.h.

@@ -115,6 +115,13 @@ void CManiDialog::OnDeletePhoto()
     const QStringList photos = m_photoList->SelectedPhotos();
     if (photos.isEmpty())
         return;
+    // One photo goes at once, as it always has; several ask first, as
+    // clearing the list does.
+    if (photos.size() > 1
+        && ShowMessage(QStringLiteral("Confirm to remove the %1 selected photos?").arg(photos.size()),
+                       PromptButtons::YesNo)
+               != PromptAnswer::Yes)
+        return;
     // Every selected photo goes in one step of the history (OnCommand opens
     // it already; this keeps them together for any other caller).
     CAlbumHistory::Step step(m_history.get(), StepNameOf(ID_DELETE_PHOTO));
@@ -208,6 +215,18 @@ void CManiDialog::OnClearPages()
     m_pageList->RemoveAllPages(true);
     ShowPagesGone();
     OnPageChanged();
+}
+
+void CManiDialog::UpdatePhotoBadges()
+{
+    QHash<QString, int> uses;
+    for (CPageItem *page : m_pageList->Pages().PagesInListOrder()) {
+        for (const QString &photo : page->PhotoPaths()) {
+            if (!photo.isEmpty())
+                ++uses[photo];
+        }
+    }
+    m_photoList->SetPanelUses(uses);
 }
 
 void CManiDialog::ShowPagesGone()

@@ -160,6 +160,7 @@ void CManiDialog::ClearProjectViews()
     m_pageList->RemoveAllPages(false);
     m_photoList->RemoveAll();
     m_canvas->SetCurrentPage(nullptr);
+    UpdatePhotoBadges();
 }
 
 void CManiDialog::ShowNoProject()
@@ -354,6 +355,8 @@ void CManiDialog::AfterOpen(bool opened)
         }
         if (shown >= 0)
             m_pageList->SetCurSel(shown);
+        UpdatePhotoBadges();
+        NoteRecentAlbum(m_project->ProjectFile());
         ShowProjectTitle();
         // What the file asked for and could not have (a page size out of
         // range, say).
@@ -381,6 +384,7 @@ bool CManiDialog::SaveProject(bool showStatus)
         return false;
     }
     m_history->MarkSaved();
+    NoteRecentAlbum(m_project->ProjectFile());
     UpdateTitle();
     if (m_recovery)
         m_recovery->Discard();
