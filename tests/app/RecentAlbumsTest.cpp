@@ -84,8 +84,9 @@ TEST_F(RecentAlbumsTest, DamagedOrForeignFilesReadAsNoAlbums)
         CRecentAlbums recent(File());
         EXPECT_EQ(recent.Load(), c.ok);
         EXPECT_EQ(recent.Albums(), c.albums);
-        if (!c.ok)
+        if (!c.ok) {
             EXPECT_FALSE(recent.ErrorString().isEmpty());
+        }
     }
 
     // More than eight in the file: the first eight.

@@ -66,12 +66,13 @@ std::unique_ptr<CWText> MakeText(const WidgetRect &rect, IWidgetCanvas *canvas =
     return widget;
 }
 
+} // namespace
+
+// Failed comparisons show rectangles as numbers (found by argument lookup).
 std::ostream &operator<<(std::ostream &out, const WidgetRect &r)
 {
     return out << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }
-
-} // namespace
 
 TEST(WidgetGeometry, NormalisesAndBuildsEightGrips)
 {
