@@ -1,5 +1,7 @@
 #include "page/CBitmapHolder.h"
 
+#include <functional>
+
 #include <QFile>
 #include <QImageReader>
 #include <QImageWriter>
@@ -7,6 +9,7 @@
 
 #include "page/CGifWriter.h"
 #include "page/CTgaWriter.h"
+#include "photos/JpegCodec.h"
 #include "publish/files/FileHelpers.h"
 
 namespace {
@@ -107,25 +110,29 @@ bool CBitmapHolder::WriteImage(const QImage &image, const QString &path, int for
 {
     if (image.isNull() || path.isEmpty())
         return false;
-    auto write = [&path](const QImage &pixels, const char *kind, int quality = -1) {
-        // A writer that opens the file itself drops the error of its last,
-        // buffered bytes (a full disk) and reports a stump as written; the
-        // file is ours, and its flush is checked before the commit (which
-        // does not see an error of those bytes either). It is written
-        // under a temporary name and renamed over path only when complete,
-        // so a failed write leaves the earlier file (a page snapshot, say)
-        // as it was.
+    // A writer that opens the file itself drops the error of its last,
+    // buffered bytes (a full disk) and reports a stump as written; the file
+    // is ours, and its flush is checked before the commit (which does not
+    // see an error of those bytes either). It is written under a temporary
+    // name and renamed over path only when complete, so a failed write
+    // leaves the earlier file (a page snapshot, say) as it was.
+    auto writeFile = [&path](const std::function<bool(QIODevice &)> &fill) {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             return false;
-        QImageWriter writer(&file, kind);
-        if (quality >= 0)
-            writer.setQuality(quality);
-        if (!writer.write(pixels) || !file.flush() || file.error() != QFileDevice::NoError) {
+        if (!fill(file) || !file.flush() || file.error() != QFileDevice::NoError) {
             file.cancelWriting();
             return false;
         }
         return file.commit();
+    };
+    auto write = [&writeFile](const QImage &pixels, const char *kind, int quality = -1) {
+        return writeFile([&](QIODevice &file) {
+            QImageWriter writer(&file, kind);
+            if (quality >= 0)
+                writer.setQuality(quality);
+            return writer.write(pixels);
+        });
     };
     switch (format) {
     case kBmp:
@@ -133,10 +140,14 @@ bool CBitmapHolder::WriteImage(const QImage &image, const QString &path, int for
     case kGif:
         return CGifWriter::Write(image, path);
     case kJpeg: {
-        // 24 bits per pixel unless every pixel is grey; best quality.
-        const QImage pixels = image.isGrayscale() ? image.convertToFormat(QImage::Format_Grayscale8)
-                                                  : image.convertToFormat(QImage::Format_RGB888);
-        return write(pixels, "jpeg", 100);
+        // Grey levels when every pixel is grey; else 24 bits per pixel with
+        // the colour at full resolution, encoded straight from the page's
+        // pixels. Best quality.
+        if (image.isGrayscale())
+            return write(image.convertToFormat(QImage::Format_Grayscale8), "jpeg", 100);
+        const QByteArray bytes = JpegCodec::EncodeBest(image, 100);
+        return !bytes.isEmpty()
+               && writeFile([&bytes](QIODevice &file) { return file.write(bytes) == bytes.size(); });
     }
     case kPng:
         return write(image, "png");

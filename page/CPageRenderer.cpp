@@ -16,6 +16,7 @@
 #include "page/CPhotoPanel.h"
 #include "page/IPageOwner.h"
 #include "page/IWidgetCanvas.h"
+#include "photos/JpegCodec.h"
 #include "publish/files/CNewFile.h"
 #include "publish/files/FileHelpers.h"
 #include "publish/files/PathHelpers.h"
@@ -163,9 +164,21 @@ PanelPhoto ExportPhotoAt(CPhotoPanel &panel, const FloatRect &r, double deviceSc
         if (denominator > 1) {
             const QSize scaled((full.width() + denominator - 1) / denominator,
                                (full.height() + denominator - 1) / denominator);
-            reader.setScaledSize(scaled);
+            // Straight into the painter's pixel format by libjpeg-turbo;
+            // Qt's reader for what it cannot take (CMYK).
+            // (A photo file is read whole; one far larger than its pixels
+            // could need is left to the reader, which reads as it goes.)
             QImage image;
-            if (reader.read(&image) && image.size() == scaled) {
+            if (file.size() <= (qint64(256) << 20) && file.seek(0))
+                image = JpegCodec::DecodeReduced(file.readAll(), denominator);
+            if (image.size() != scaled && file.seek(0)) {
+                QImageReader fallback(&file);
+                fallback.setAutoTransform(false);
+                fallback.setScaledSize(scaled);
+                if (!fallback.read(&image))
+                    image = QImage();
+            }
+            if (image.size() == scaled) {
                 const QImage::Format drawable =
                     image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
                 if (image.format() != drawable)

@@ -98,51 +98,46 @@ QByteArray TransformLosslessly(const QByteArray &jpeg, Transform transform)
     return result;
 }
 
-QImage DecodeScaled(const QByteArray &jpeg, const QSize &box, QSize *fullSize, qint64 maxPixels)
+namespace {
+
+// The photo's stored size and whether libjpeg-turbo can give it as RGB
+// (not CMYK: the caller's general reader can).
+bool ReadHeader(tjhandle decoder, const QByteArray &jpeg, QSize *size)
 {
-    CHandle decoder(tjInitDecompress());
-    if (!decoder.handle || jpeg.isEmpty())
-        return QImage();
     int width = 0;
     int height = 0;
     int subsampling = 0;
     int colourSpace = 0;
-    if (tjDecompressHeader3(decoder.handle, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), &width,
-                            &height, &subsampling, &colourSpace)
-            != 0
+    if (jpeg.isEmpty()
+        || tjDecompressHeader3(decoder, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), &width, &height,
+                               &subsampling, &colourSpace)
+               != 0
         || width <= 0 || height <= 0)
-        return QImage();
-    if (fullSize)
-        *fullSize = QSize(width, height);
-    // libjpeg-turbo cannot turn CMYK into RGB; the caller's general reader can.
-    if (colourSpace == TJCS_CMYK || colourSpace == TJCS_YCCK)
-        return QImage();
+        return false;
+    *size = QSize(width, height);
+    return colourSpace != TJCS_CMYK && colourSpace != TJCS_YCCK;
+}
 
-    const QSize wanted = box.isEmpty() ? QSize(width, height)
-                                       : QSize(width, height).scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-    int factorCount = 0;
-    const tjscalingfactor *factors = tjGetScalingFactors(&factorCount);
-    QSize decoded(width, height);
-    for (int i = 0; factors && i < factorCount; ++i) {
-        const QSize scaled(TJSCALED(width, factors[i]), TJSCALED(height, factors[i]));
-        if (scaled.width() >= wanted.width() && scaled.height() >= wanted.height()
-            && qint64(scaled.width()) * scaled.height() < qint64(decoded.width()) * decoded.height())
-            decoded = scaled;
-    }
+// RGB32 is 0xffRRGGBB in native order: B, G, R, X bytes on little-endian
+// machines.
+int Rgb32PixelFormat()
+{
+    return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
+}
+
+// Decodes jpeg at decoded (one of its scaling factors' sizes) straight into
+// an RGB32 image; flags as tjDecompress2 takes them.
+QImage DecodeInto(tjhandle decoder, const QByteArray &jpeg, const QSize &decoded, qint64 maxPixels, int flags)
+{
     if (qint64(decoded.width()) * decoded.height() > maxPixels)
         return QImage();
-
     QImage image(decoded, QImage::Format_RGB32);
     if (image.isNull())
         return QImage();
-    // RGB32 is 0xffRRGGBB in native order: B, G, R, X bytes on little-endian
-    // machines.
-    const int pixelFormat = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
-    if (tjDecompress2(decoder.handle, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), image.bits(),
-                      decoded.width(), int(image.bytesPerLine()), decoded.height(), pixelFormat,
-                      TJFLAG_FASTDCT)
+    if (tjDecompress2(decoder, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), image.bits(),
+                      decoded.width(), int(image.bytesPerLine()), decoded.height(), Rgb32PixelFormat(), flags)
             != 0
-        && tjGetErrorCode(decoder.handle) == TJERR_FATAL)
+        && tjGetErrorCode(decoder) == TJERR_FATAL)
         return QImage();
     // The X bytes are undefined; RGB32 wants them opaque.
     for (int y = 0; y < image.height(); ++y) {
@@ -151,6 +146,68 @@ QImage DecodeScaled(const QByteArray &jpeg, const QSize &box, QSize *fullSize, q
             line[x] |= 0xFF000000u;
     }
     return image;
+}
+
+} // namespace
+
+QImage DecodeScaled(const QByteArray &jpeg, const QSize &box, QSize *fullSize, qint64 maxPixels)
+{
+    CHandle decoder(tjInitDecompress());
+    QSize full;
+    const bool rgb = decoder.handle && ReadHeader(decoder.handle, jpeg, &full);
+    if (fullSize && full.isValid())
+        *fullSize = full;
+    if (!rgb)
+        return QImage();
+
+    const QSize wanted = box.isEmpty() ? full : full.scaled(box, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    int factorCount = 0;
+    const tjscalingfactor *factors = tjGetScalingFactors(&factorCount);
+    QSize decoded = full;
+    for (int i = 0; factors && i < factorCount; ++i) {
+        const QSize scaled(TJSCALED(full.width(), factors[i]), TJSCALED(full.height(), factors[i]));
+        if (scaled.width() >= wanted.width() && scaled.height() >= wanted.height()
+            && qint64(scaled.width()) * scaled.height() < qint64(decoded.width()) * decoded.height())
+            decoded = scaled;
+    }
+    return DecodeInto(decoder.handle, jpeg, decoded, maxPixels, TJFLAG_FASTDCT);
+}
+
+QImage DecodeReduced(const QByteArray &jpeg, int denominator, QSize *fullSize, qint64 maxPixels)
+{
+    if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8)
+        return QImage();
+    CHandle decoder(tjInitDecompress());
+    QSize full;
+    const bool rgb = decoder.handle && ReadHeader(decoder.handle, jpeg, &full);
+    if (fullSize && full.isValid())
+        *fullSize = full;
+    if (!rgb)
+        return QImage();
+    const tjscalingfactor factor{1, denominator};
+    return DecodeInto(decoder.handle, jpeg, QSize(TJSCALED(full.width(), factor), TJSCALED(full.height(), factor)),
+                      maxPixels, 0);
+}
+
+QByteArray EncodeBest(const QImage &image, int quality)
+{
+    if (image.isNull() || quality < 1 || quality > 100)
+        return QByteArray();
+    const QImage pixels = (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32)
+                              ? image
+                              : image.convertToFormat(QImage::Format_RGB32);
+    CHandle encoder(tjInitCompress());
+    if (!encoder.handle || pixels.isNull())
+        return QByteArray();
+    unsigned char *out = nullptr;
+    unsigned long outSize = 0;
+    QByteArray result;
+    if (tjCompress2(encoder.handle, pixels.constBits(), pixels.width(), int(pixels.bytesPerLine()), pixels.height(),
+                    Rgb32PixelFormat(), &out, &outSize, TJSAMP_444, quality, 0)
+        == 0)
+        result = QByteArray(reinterpret_cast<const char *>(out), qsizetype(outSize));
+    tjFree(out);
+    return result;
 }
 
 } // namespace JpegCodec

@@ -49,4 +49,17 @@ QByteArray TransformLosslessly(const QByteArray &jpeg, Transform transform);
 QImage DecodeScaled(const QByteArray &jpeg, const QSize &box, QSize *fullSize = nullptr,
                     qint64 maxPixels = qint64(1) << 28);
 
+// Decodes jpeg at 1/denominator (1, 2, 4 or 8) of its stored size, each
+// side rounded up, straight into RGB32 with the accurate DCT: what a
+// published page draws from. *fullSize (if given) receives the stored size.
+// Null when the bytes are no JPEG (or CMYK) or the result would be larger
+// than maxPixels.
+QImage DecodeReduced(const QByteArray &jpeg, int denominator, QSize *fullSize = nullptr,
+                     qint64 maxPixels = qint64(1) << 28);
+
+// image (any format; alpha is dropped) as a baseline JPEG at quality with
+// full-resolution colour (4:4:4), encoded from its pixels as they are.
+// Empty when it cannot be encoded.
+QByteArray EncodeBest(const QImage &image, int quality);
+
 } // namespace JpegCodec

@@ -1,3 +1,6 @@
+#include <cstdlib>
+#include <utility>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -140,8 +143,9 @@ TEST_P(EachOrientation, IsStoredUprightWithItsOrientationReset)
     const QImage copy = ReadAsStored(target);
     EXPECT_EQ(copy.size(), c.size);
     EXPECT_TRUE(HasQuadrants(copy));
-    if (QByteArray(c.format) == "png")
+    if (QByteArray(c.format) == "png") {
         EXPECT_EQ(copy.convertToFormat(QImage::Format_RGB32), UprightPicture(c.size)) << "a PNG loses nothing";
+    }
     if (c.expected == Result::Copied) {
         EXPECT_EQ(ReadFile(target), photo);
         return;
@@ -251,6 +255,44 @@ TEST(JpegCodec, DecodesAtTheSmallestScaleThatCoversTheBox)
     EXPECT_TRUE(JpegCodec::DecodeScaled(QByteArray("not a jpeg"), {80, 60}).isNull());
     EXPECT_TRUE(JpegCodec::DecodeScaled(jpeg.left(100), {80, 60}).isNull());
     EXPECT_TRUE(JpegCodec::DecodeScaled(jpeg, {80, 60}, nullptr, 1000).isNull()) << "over the pixel limit";
+}
+
+TEST(JpegCodec, DecodesAtAReductionWithEachSideRoundedUp)
+{
+    const QByteArray jpeg = OrientedPhoto(1, {641, 479}, "jpeg");
+    for (const auto &[denominator, size] : {std::pair{1, QSize(641, 479)}, std::pair{2, QSize(321, 240)},
+                                            std::pair{4, QSize(161, 120)}, std::pair{8, QSize(81, 60)}}) {
+        QSize full;
+        const QImage image = JpegCodec::DecodeReduced(jpeg, denominator, &full);
+        EXPECT_EQ(image.size(), size) << denominator;
+        EXPECT_EQ(full, QSize(641, 479));
+        EXPECT_EQ(image.format(), QImage::Format_RGB32);
+        EXPECT_TRUE(HasQuadrants(image)) << denominator;
+        EXPECT_EQ(qAlpha(image.pixel(5, 5)), 255);
+    }
+    EXPECT_TRUE(JpegCodec::DecodeReduced(jpeg, 3).isNull()) << "no such reduction";
+    EXPECT_TRUE(JpegCodec::DecodeReduced(QByteArray("not a jpeg"), 2).isNull());
+    EXPECT_TRUE(JpegCodec::DecodeReduced(jpeg, 1, nullptr, 1000).isNull()) << "over the pixel limit";
+}
+
+// Page images keep their colour at full resolution: one-pixel columns of
+// red and blue stay apart (halved colour would blend them into purple).
+TEST(JpegCodec, EncodesColourAtFullResolution)
+{
+    QImage page(64, 32, QImage::Format_RGB32);
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x)
+            page.setPixel(x, y, x % 2 ? qRgb(230, 20, 20) : qRgb(20, 20, 230));
+    const QByteArray jpeg = JpegCodec::EncodeBest(page, 100);
+    ASSERT_FALSE(jpeg.isEmpty());
+    const QImage back = QImage::fromData(jpeg, "JPEG").convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(back.size(), page.size());
+    for (int x : {10, 11, 40, 41}) {
+        const QRgb expected = page.pixel(x, 16), got = back.pixel(x, 16);
+        EXPECT_LE(std::abs(qRed(got) - qRed(expected)), 12) << x;
+        EXPECT_LE(std::abs(qBlue(got) - qBlue(expected)), 12) << x;
+    }
+    EXPECT_TRUE(JpegCodec::EncodeBest(QImage(), 100).isEmpty());
 }
 
 } // namespace
