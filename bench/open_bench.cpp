@@ -27,6 +27,7 @@
 #include "app/IPhotoList.h"
 #include "page/CImageCache.h"
 #include "page/CPageCollection.h"
+#include "page/CPageThumbnailCache.h"
 #include "page/IPageOwner.h"
 
 namespace {
@@ -136,8 +137,10 @@ void BM_OpenForTheCommandLine(benchmark::State &state) { OpenProject<CPlainPageO
 void BM_OpenWithPageThumbnails(benchmark::State &state) { OpenProject<CListOwner>(state); }
 // Saving the opened album after a change: the project file (every page's
 // element) written whole; no page's snapshot is written by the model (the
-// window writes the shown page's only).
-void BM_SaveProject(benchmark::State &state)
+// window writes the shown page's only). With kept thumbnails (the page list
+// drew some from photos) saving also works out which of them the pages
+// still show.
+void SaveProject(benchmark::State &state, bool keptThumbnails)
 {
     const int count = int(state.range(0));
     const Album &album = AlbumOf(count);
@@ -149,6 +152,11 @@ void BM_SaveProject(benchmark::State &state)
         state.SkipWithError("the project did not open with all its pages");
         return;
     }
+    const QString kept = project.PagesFolder() + CPageThumbnailCache::FolderName();
+    if (keptThumbnails && !QDir().mkpath(kept)) {
+        state.SkipWithError("no thumbnail folder");
+        return;
+    }
     for (auto _ : state) {
         project.SetModified(true);
         if (!project.Save(&photos, &pages)) {
@@ -157,12 +165,17 @@ void BM_SaveProject(benchmark::State &state)
         }
     }
     pages.DeleteAll(false);
+    if (keptThumbnails)
+        QDir(kept).removeRecursively();
     state.counters["pages"] = count;
 }
+void BM_SaveProject(benchmark::State &state) { SaveProject(state, false); }
+void BM_SaveProjectKeepingThumbnails(benchmark::State &state) { SaveProject(state, true); }
 
 BENCHMARK(BM_OpenForTheCommandLine)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_OpenWithPageThumbnails)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 BENCHMARK(BM_SaveProject)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
+BENCHMARK(BM_SaveProjectKeepingThumbnails)->Arg(20)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond)->MinTime(0.5);
 
 } // namespace
 
