@@ -71,7 +71,8 @@ bool EnsurePhotos()
 // layout and no snapshots (the publish draws every page).
 bool WriteAlbum(const QString &folder, int pages, QString *projectFile)
 {
-    if (!QDir(folder).mkpath(QStringLiteral("Photos")) || !QDir(folder).mkpath(QStringLiteral("Pages")))
+    if (!QDir(folder).mkpath(QStringLiteral("Photos")) || !QDir(folder).mkpath(QStringLiteral("Pages"))
+        || !QDir(folder).mkpath(QStringLiteral("Publish")))
         return false;
     for (int i = 0; i < kPhotos; ++i) {
         const QString name = QStringLiteral("photo%1.jpg").arg(i);
