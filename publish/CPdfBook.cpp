@@ -25,6 +25,16 @@ constexpr double kMarkGapMm = 1.0;
 constexpr double kMarkLengthMm = 5.0;
 constexpr double kMarkWidthPoints = 0.25;
 
+// Why the device refused the bytes; a file-size limit reaches Qt without a
+// text of its own.
+QString WriteErrorOf(const QFile &file)
+{
+    const QString text = file.errorString();
+    return text.isEmpty() || text == QLatin1String("Unknown error")
+               ? QStringLiteral("the data could not be written (no room on the disk?)")
+               : text;
+}
+
 QColor Opaque(quint32 argb) { return QColor::fromRgb(QRgb(argb | 0xFF000000)); }
 
 QPageLayout SheetLayout(const QSize &pagePixels, int dpi, double bleedMm)
@@ -255,7 +265,7 @@ bool CPdfBook::DrawOne(const Pending &page)
     painter.restore();
     // A full disk shows on the device as the pages stream out.
     if (m_output.error() != QFileDevice::NoError)
-        return Fail(QStringLiteral("%1 could not be written: %2").arg(m_path, m_output.errorString()));
+        return Fail(QStringLiteral("%1 could not be written: %2").arg(m_path, WriteErrorOf(m_output)));
     m_pagesDrawn.fetch_add(1);
     return true;
 }
@@ -281,7 +291,7 @@ bool CPdfBook::Finish()
         Fail(QStringLiteral("the album has no pages to write to %1").arg(m_path));
     m_writer.reset();
     const bool flushed = m_output.isOpen() && m_output.flush() && m_output.error() == QFileDevice::NoError;
-    const QString outputError = m_output.errorString();
+    const QString outputError = WriteErrorOf(m_output);
     m_output.close();
     if (!m_failed.load() && (!m_ended || !flushed))
         Fail(QStringLiteral("%1 could not be written: %2").arg(m_path, outputError));
