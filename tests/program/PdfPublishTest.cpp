@@ -27,7 +27,7 @@
 
 namespace {
 
-struct Run {
+struct ToolRun {
     int status = -1;
     QString out;
     QString err;
@@ -35,7 +35,7 @@ struct Run {
 
 // Runs program with args; a tool that is not there fails the test (the
 // set-up installs poppler-utils).
-Run RunProgram(const QString &program, const QStringList &args, const QString &tmp = QString())
+ToolRun RunProgram(const QString &program, const QStringList &args, const QString &tmp = QString())
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -47,7 +47,7 @@ Run RunProgram(const QString &program, const QStringList &args, const QString &t
     process.start(program, args);
     EXPECT_TRUE(process.waitForStarted(10000)) << qPrintable(program) << " did not start";
     EXPECT_TRUE(process.waitForFinished(180000));
-    Run run;
+    ToolRun run;
     run.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     run.out = QString::fromUtf8(process.readAllStandardOutput());
     run.err = QString::fromUtf8(process.readAllStandardError());
@@ -64,7 +64,7 @@ QString Tool(const char *name)
 // "Page    N size: W x H pts" of every page, as pdfinfo prints them.
 QList<QSizeF> PageSizes(const QString &pdf)
 {
-    const Run info = RunProgram(Tool("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+    const ToolRun info = RunProgram(Tool("pdfinfo"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                   QStringLiteral("9999"), pdf});
     EXPECT_EQ(info.status, 0) << qPrintable(info.err);
     QList<QSizeF> sizes;
@@ -88,7 +88,7 @@ struct EmbeddedImage {
 
 QList<EmbeddedImage> Images(const QString &pdf)
 {
-    const Run list = RunProgram(Tool("pdfimages"), {QStringLiteral("-list"), pdf});
+    const ToolRun list = RunProgram(Tool("pdfimages"), {QStringLiteral("-list"), pdf});
     EXPECT_EQ(list.status, 0) << qPrintable(list.err);
     QList<EmbeddedImage> images;
     for (const QString &row : list.out.split(QLatin1Char('\n')).mid(2)) {
@@ -144,7 +144,7 @@ protected:
         pdf = out + QStringLiteral("PDF/") + QFileInfo(sample).completeBaseName() + QStringLiteral(".pdf");
     }
 
-    Run Publish(const QStringList &extra, const QString &to)
+    ToolRun Publish(const QStringList &extra, const QString &to)
     {
         return RunProgram(QStringLiteral(PAGORA_EXE),
                           QStringList{QStringLiteral("publish"), project, QStringLiteral("--out"), to} + extra,
@@ -160,7 +160,7 @@ protected:
 
 TEST_F(PdfPublishTest, TheSampleAlbumBecomesAPdfOfItsPagesPhotosAndText)
 {
-    const Run run = Publish({QStringLiteral("--type"), QStringLiteral("pdf")}, out);
+    const ToolRun run = Publish({QStringLiteral("--type"), QStringLiteral("pdf")}, out);
     ASSERT_EQ(run.status, 0) << qPrintable(run.err);
     EXPECT_TRUE(run.out.contains(QStringLiteral("Published: ") + pdf)) << qPrintable(run.out);
     EXPECT_EQ(FilesBelow(out), QStringList{QStringLiteral("PDF/") + QFileInfo(pdf).fileName()})
@@ -168,7 +168,7 @@ TEST_F(PdfPublishTest, TheSampleAlbumBecomesAPdfOfItsPagesPhotosAndText)
     EXPECT_EQ(FilesBelow(temp.path()), QStringList());
 
     // What the album holds, as `pagora info` tells it.
-    const Run info = RunProgram(QStringLiteral(PAGORA_EXE), {QStringLiteral("info"), project});
+    const ToolRun info = RunProgram(QStringLiteral(PAGORA_EXE), {QStringLiteral("info"), project});
     ASSERT_EQ(info.status, 0) << qPrintable(info.err);
     const QJsonObject album = QJsonDocument::fromJson(info.out.toUtf8()).object();
     const QJsonArray pages = album.value(QStringLiteral("pages")).toArray();
@@ -202,10 +202,10 @@ TEST_F(PdfPublishTest, TheSampleAlbumBecomesAPdfOfItsPagesPhotosAndText)
     }
 
     // The cover's note is text, in a font the file carries.
-    const Run text = RunProgram(Tool("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
+    const ToolRun text = RunProgram(Tool("pdftotext"), {QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"),
                                                     QStringLiteral("1"), pdf, QStringLiteral("-")});
     EXPECT_TRUE(text.out.contains(QStringLiteral("Summer Holiday"))) << qPrintable(text.out);
-    const Run fonts = RunProgram(Tool("pdffonts"), {pdf});
+    const ToolRun fonts = RunProgram(Tool("pdffonts"), {pdf});
     const QStringList fontRows = fonts.out.split(QLatin1Char('\n'), Qt::SkipEmptyParts).mid(2);
     ASSERT_FALSE(fontRows.isEmpty()) << qPrintable(fonts.out);
     for (const QString &row : fontRows)
@@ -221,7 +221,7 @@ TEST_F(PdfPublishTest, APageRasterisedLooksAsItsPlainImage)
                   .status,
               0);
     const QString raster = work.path() + QStringLiteral("/page");
-    const Run toppm = RunProgram(Tool("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
+    const ToolRun toppm = RunProgram(Tool("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("300"), QStringLiteral("-f"),
                                                     QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
                                                     QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, raster});
     ASSERT_EQ(toppm.status, 0) << qPrintable(toppm.err);
@@ -233,10 +233,29 @@ TEST_F(PdfPublishTest, APageRasterisedLooksAsItsPlainImage)
     ASSERT_LE(std::abs(page.width() - plain.width()), 2);
     ASSERT_LE(std::abs(page.height() - plain.height()), 2);
     page = page.copy(QRect(QPoint(0, 0), plain.size()));
-    // JPEG photos and another rasteriser's edges: close, not equal.
+    // JPEG photos and another rasteriser's edges: close, not equal (a mean
+    // of 0.6 and 0.4 % of the pixels beyond the tolerance here).
     const Difference difference = Compare(page, plain, 24);
-    EXPECT_LT(difference.mean, 2.5);
-    EXPECT_LT(difference.outside, 0.01);
+    EXPECT_LT(difference.mean, 1.0);
+    EXPECT_LT(difference.outside, 0.006);
+    // The note, where text set at another size or place would show.
+    const ToolRun info = RunProgram(QStringLiteral(PAGORA_EXE), {QStringLiteral("info"), project});
+    const QJsonArray rect = QJsonDocument::fromJson(info.out.toUtf8())
+                                .object()
+                                .value(QStringLiteral("pages"))[0]
+                                .toObject()
+                                .value(QStringLiteral("widgets"))[0]
+                                .toObject()
+                                .value(QStringLiteral("rect"))
+                                .toArray();
+    ASSERT_EQ(rect.size(), 4) << "the sample's cover has its title note";
+    const QRect note(QPoint(rect[0].toInt(), rect[1].toInt()), QPoint(rect[2].toInt() - 1, rect[3].toInt() - 1));
+    const Difference inNote = Compare(page.copy(note), plain.copy(note), 24);
+    // Glyph edges are smoothed by each rasteriser its own way (here a mean
+    // of 3.3 and 4 % of the note's pixels); a note at the wrong size gives
+    // 17 and 11 %.
+    EXPECT_LT(inNote.mean, 6.0);
+    EXPECT_LT(inNote.outside, 0.07);
     // For a look: the page as a print shop's software sees it.
     const QString artifacts = QFileInfo(QStringLiteral(PAGORA_EXE)).absolutePath() + QStringLiteral("/../artifacts");
     QDir().mkpath(artifacts);
@@ -245,10 +264,13 @@ TEST_F(PdfPublishTest, APageRasterisedLooksAsItsPlainImage)
 
 TEST_F(PdfPublishTest, ResolutionAndBleedSetTheSheetAndTheCropMarksStandOutsideTheBleed)
 {
-    const Run info = RunProgram(QStringLiteral(PAGORA_EXE), {QStringLiteral("info"), project});
+    const ToolRun info = RunProgram(QStringLiteral(PAGORA_EXE), {QStringLiteral("info"), project});
     const QJsonObject album = QJsonDocument::fromJson(info.out.toUtf8()).object();
     const double width = album.value(QStringLiteral("pageWidth")).toInt();
     const double height = album.value(QStringLiteral("pageHeight")).toInt();
+    // "#AARRGGBB"; the sample's pages have a frame.
+    ASSERT_GT(album.value(QStringLiteral("frameSize")).toInt(), 0);
+    const QRgb frame = QRgb(album.value(QStringLiteral("frameColor")).toString().mid(1).toUInt(nullptr, 16));
     struct Case {
         const char *dpi;
         const char *bleed;
@@ -257,7 +279,7 @@ TEST_F(PdfPublishTest, ResolutionAndBleedSetTheSheetAndTheCropMarksStandOutsideT
     for (const Case c : {Case{"150", "0", 0}, Case{"300", "3", 9}, Case{"600", "2.5", 8.5}}) {
         SCOPED_TRACE(QStringLiteral("--dpi %1 --bleed %2").arg(c.dpi, c.bleed).toStdString());
         const QString to = out + QLatin1String(c.dpi) + QLatin1String(c.bleed) + QLatin1Char('/');
-        const Run run = Publish({QStringLiteral("--type"), QStringLiteral("pdf"), QStringLiteral("--dpi"),
+        const ToolRun run = Publish({QStringLiteral("--type"), QStringLiteral("pdf"), QStringLiteral("--dpi"),
                                  QLatin1String(c.dpi), QStringLiteral("--bleed"), QLatin1String(c.bleed)},
                                 to);
         ASSERT_EQ(run.status, 0) << qPrintable(run.err);
@@ -289,8 +311,7 @@ TEST_F(PdfPublishTest, ResolutionAndBleedSetTheSheetAndTheCropMarksStandOutsideT
         const double bleed = QByteArray(c.bleed).toDouble() * mm;
         EXPECT_EQ(sheet.pixel(2, 2), qRgb(255, 255, 255));
         const QRgb inBleed = sheet.pixel(int(trim - bleed / 2), int(trim - bleed / 2));
-        const QRgb onPage = sheet.pixel(int(trim + 1), int(trim + 1));
-        EXPECT_LE(std::abs(qGray(inBleed) - qGray(onPage)), 8) << "the bleed does not carry the page's edge";
+        EXPECT_LE(std::abs(qGray(inBleed) - qGray(frame)), 8) << "the bleed does not carry the page's frame on";
         int darkest = 255;
         for (int y = int(trim) - 2; y <= int(trim) + 2; ++y)
             darkest = std::min(darkest, qGray(sheet.pixel(int(2.5 * mm), y)));
