@@ -235,7 +235,8 @@ PublishOutcome CPublishPipeline::Publish(const PublishSettings &settings)
         PublishPlain(location, settings, outcome);
         break;
     case PublishType::Pdf:
-        PublishPdf(location, settings, outcome);
+        if (!PublishPdf(location, settings, outcome))
+            return outcome; // told why already
         break;
     }
 
@@ -430,7 +431,7 @@ void CPublishPipeline::PublishPlain(const QString &location, const PublishSettin
         m_opener.OpenResult(outcome.product, outcome.product);
 }
 
-void CPublishPipeline::PublishPdf(const QString &location, const PublishSettings &settings,
+bool CPublishPipeline::PublishPdf(const QString &location, const PublishSettings &settings,
                                   PublishOutcome &outcome)
 {
     const QString out = location + QStringLiteral("PDF/");
@@ -447,26 +448,27 @@ void CPublishPipeline::PublishPdf(const QString &location, const PublishSettings
         outcome.error = book.ErrorString().isEmpty() ? QStringLiteral("%1 could not be written").arg(path)
                                                      : book.ErrorString();
         ShowMessage(kPublishFailed + QLatin1Char('\n') + outcome.error);
-        return;
+        return false;
     }
     if (!RenderTo(out, settings, outcome, &book)) {
         book.Abandon(); // cancelled: no half a book
-        return;
+        return true;
     }
     if (!outcome.error.isEmpty()) {
         // Pages missing, or none at all: the last whole PDF stays.
         book.Abandon();
         if (!PagesNotWritten(outcome).isEmpty())
             ShowMessage(kPublishFailed + QLatin1Char('\n') + outcome.error);
-        return;
+        return true;
     }
     if (!book.Finish()) {
         outcome.error = book.ErrorString();
         ShowMessage(kPublishFailed + QLatin1Char('\n') + outcome.error);
-        return;
+        return true;
     }
     outcome.product = path;
     outcome.complete = true;
     if (settings.autoOpen)
         m_opener.OpenResult(path, path);
+    return true;
 }

@@ -91,7 +91,8 @@ private:
                     PublishOutcome &outcome);
     void PublishPlain(const QString &location, const PublishSettings &settings,
                       PublishOutcome &outcome);
-    void PublishPdf(const QString &location, const PublishSettings &settings,
+    // False when the PDF could not even be started; the user was told why.
+    bool PublishPdf(const QString &location, const PublishSettings &settings,
                     PublishOutcome &outcome);
 
     const CKestrineProject &m_project;

@@ -240,6 +240,10 @@ TEST_F(UnwritableFolder, PublishingIntoAReadOnlyFolderIsReportedAndLeavesTheProj
         EXPECT_TRUE(QDir(output).isEmpty());
         EXPECT_TRUE(QDir(temp.path()).isEmpty()) << "the EXE staging was left behind";
         EXPECT_TRUE(opener.opened.isEmpty());
+        if (type == PublishType::Pdf) {
+            EXPECT_EQ(prompt.Texts(), QStringList{QStringLiteral("Publish failed!\n") + outcome.error})
+                << "told once, with the reason";
+        }
     }
 }
 
