@@ -45,11 +45,12 @@ QPageLayout SheetLayout(const QSize &pagePixels, int dpi, double bleedMm)
     return QPageLayout(size, QPageLayout::Portrait, QMarginsF());
 }
 
-// The photos that reach an edge of the page run on into the bleed: the
-// panel is drawn once more, under its exact drawing, over a rectangle grown
-// by the bleed on those sides and showing as much more of the photo as
-// there is (a photo cut off there is stretched over the few millimetres).
-// Photos turned by the panel itself keep to their panel.
+// The photos that reach an edge of the page run on into the bleed, drawn
+// under their exact drawing: on a side where the photo has more of itself
+// beyond the part shown, that goes on over the bleed; on a side where it has
+// not, its edge pixels are drawn out across the bleed, so the picture stays
+// whole up to the cut either way. Photos turned by the panel itself keep to
+// their panel.
 void DrawBleedingPhotos(QPainter &painter, CPageItem &page, const PhotoSource &photos, double bleed)
 {
     const QSize area = page.PageSize();
@@ -72,32 +73,53 @@ void DrawBleedingPhotos(QPainter &painter, CPageItem &page, const PhotoSource &p
         if (!panel->IsSourceCalced())
             panel->FitSource(r.width, r.height, int(std::lround(fullWidth)), int(std::lround(fullHeight)));
         const FloatRect part = panel->SourcePart();
-        const double perPixelX = part.width / r.width;
-        const double perPixelY = part.height / r.height;
-        const double grow = bleed;
-        FloatRect grown = r;
-        double x0 = part.x, y0 = part.y, x1 = part.x + part.width, y1 = part.y + part.height;
-        if (left) {
-            grown.x -= float(grow);
-            grown.width += float(grow);
-            x0 = std::max(0.0, x0 - grow * perPixelX);
-        }
-        if (right) {
-            grown.width += float(grow);
-            x1 = std::min(fullWidth, x1 + grow * perPixelX);
-        }
-        if (top) {
-            grown.y -= float(grow);
-            grown.height += float(grow);
-            y0 = std::max(0.0, y0 - grow * perPixelY);
-        }
-        if (bottom) {
-            grown.height += float(grow);
-            y1 = std::min(fullHeight, y1 + grow * perPixelY);
-        }
-        panel->SetSourcePart(FloatRect{float(x0), float(y0), float(x1 - x0), float(y1 - y0)});
-        panel->DrawPhoto(painter, grown, photo.image, page.BackgroundColor(), page.PannelMargin(), PhotoDrawOptions{},
-                         photo.scale);
+        const double needX = bleed * part.width / r.width;
+        const double needY = bleed * part.height / r.height;
+        // Which sides have the photo's own pixels to run on with.
+        const bool moreLeft = left && part.x >= needX;
+        const bool moreTop = top && part.y >= needY;
+        const bool moreRight = right && part.x + part.width + needX <= fullWidth;
+        const bool moreBottom = bottom && part.y + part.height + needY <= fullHeight;
+
+        const auto draw = [&](const QRectF &target, const QRectF &source) {
+            panel->SetSourcePart(FloatRect{float(source.x()), float(source.y()), float(source.width()),
+                                           float(source.height())});
+            panel->DrawPhoto(painter, FloatRect{float(target.x()), float(target.y()), float(target.width()),
+                                                float(target.height())},
+                             photo.image, page.BackgroundColor(), page.PannelMargin(), PhotoDrawOptions{},
+                             photo.scale);
+        };
+        // The photo grown by its own pixels where it has them.
+        QRectF grown(r.x, r.y, r.width, r.height);
+        QRectF source(part.x, part.y, part.width, part.height);
+        if (moreLeft)
+            grown.setLeft(grown.left() - bleed), source.setLeft(source.left() - needX);
+        if (moreTop)
+            grown.setTop(grown.top() - bleed), source.setTop(source.top() - needY);
+        if (moreRight)
+            grown.setRight(grown.right() + bleed), source.setRight(source.right() + needX);
+        if (moreBottom)
+            grown.setBottom(grown.bottom() + bleed), source.setBottom(source.bottom() + needY);
+        if (grown != QRectF(r.x, r.y, r.width, r.height))
+            draw(grown, source);
+        // Elsewhere its outermost pixels (one of the decoded photo's, at
+        // least) drawn out over the bleed, corners included.
+        const double pixelX = std::max(1.0 / photo.scale, 1.0);
+        const double pixelY = std::max(1.0 / photo.scale, 1.0);
+        const double outerLeft = left ? grown.left() - (moreLeft ? 0 : bleed) : grown.left();
+        const double outerRight = right ? grown.right() + (moreRight ? 0 : bleed) : grown.right();
+        if (left && !moreLeft)
+            draw(QRectF(grown.left() - bleed, grown.top(), bleed, grown.height()),
+                 QRectF(source.left(), source.top(), pixelX, source.height()));
+        if (right && !moreRight)
+            draw(QRectF(grown.right(), grown.top(), bleed, grown.height()),
+                 QRectF(source.right() - pixelX, source.top(), pixelX, source.height()));
+        if (top && !moreTop)
+            draw(QRectF(outerLeft, grown.top() - bleed, outerRight - outerLeft, bleed),
+                 QRectF(source.left(), source.top(), source.width(), pixelY));
+        if (bottom && !moreBottom)
+            draw(QRectF(outerLeft, grown.bottom(), outerRight - outerLeft, bleed),
+                 QRectF(source.left(), source.bottom() - pixelY, source.width(), pixelY));
         panel->SetSourcePart(part);
     }
 }

@@ -155,6 +155,9 @@ protected:
         CPageItem::Settings settings;
         settings.pageSize = size;
         settings.backgroundColor = colour;
+        // The photo reaches the page's edges.
+        settings.frameSize = 0;
+        settings.margin = 0;
         const QString path = project.NewPagePath();
         owner.AppendKey(path);
         std::unique_ptr<CPageItem> page = CPageItem::Create(layout.get(), &owner, &project, path, QSize(), settings);
@@ -174,7 +177,7 @@ protected:
         return path;
     }
 
-    PublishOutcome Publish(CRunner &runner, int dpi = 300)
+    PublishOutcome Publish(CRunner &runner, int dpi = 300, double bleedMm = 0)
     {
         CRendererPageExporter exporter(collection, 2);
         CPublishPipeline pipeline(project, exporter, runner, opener);
@@ -182,6 +185,7 @@ protected:
         settings.type = PublishType::Pdf;
         settings.location = out;
         settings.pdfDpi = dpi;
+        settings.pdfBleedMm = bleedMm;
         return pipeline.Publish(settings);
     }
 
@@ -278,6 +282,56 @@ TEST_F(PdfBookTest, PhotosGoInWithThePixelsThePageShowsNeverMoreThanTheirOwn)
     EXPECT_NEAR(images[0].height(), 300, 2);
     EXPECT_LE(images[1].width(), 202);
     EXPECT_LE(images[1].height(), 152);
+}
+
+TEST_F(PdfBookTest, APhotoAtThePagesEdgeRunsOnIntoTheBleedWithItsOwnPixelsOrItsEdge)
+{
+    // A panorama on a 400 x 300 page shows its middle third: green beyond
+    // it on the left, yellow on the right; what is shown is red over blue,
+    // so the top and bottom have no more photo to show.
+    QImage panorama(1200, 300, QImage::Format_RGB32);
+    for (int y = 0; y < 300; ++y)
+        for (int x = 0; x < 1200; ++x)
+            panorama.setPixel(x, y, x < 400 ? qRgb(0, 200, 0) : x >= 800 ? qRgb(250, 230, 0)
+                                    : y < 150 ? qRgb(220, 0, 0) : qRgb(0, 0, 220));
+    const QString path = project.PhotosFolder() + QStringLiteral("panorama.png");
+    ASSERT_TRUE(panorama.save(path));
+    AddPage(QSize(400, 300), 0xFFFFFFFF, path);
+    CRunner runner;
+    const PublishOutcome outcome = Publish(runner, 100, 4);
+    ASSERT_TRUE(outcome.complete) << qPrintable(outcome.error);
+    const QString raster = dir.path() + QStringLiteral("/sheet");
+    Poppler("pdftoppm", {QStringLiteral("-r"), QStringLiteral("100"), QStringLiteral("-png"),
+                         QStringLiteral("-singlefile"), outcome.product, raster});
+    const QImage sheet(raster + QStringLiteral(".png"));
+    ASSERT_FALSE(sheet.isNull());
+    // At 100 per inch: 4 mm of bleed, and 10 mm from the sheet's edge to the page.
+    const int bleed = int(4 / 25.4 * 100);
+    const int trim = int(10 / 25.4 * 100);
+    ASSERT_NEAR(sheet.width(), 400 + 2 * trim, 2);
+    const auto near = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) < 40 && std::abs(qGreen(a) - qGreen(b)) < 40
+               && std::abs(qBlue(a) - qBlue(b)) < 40;
+    };
+    const int middle = trim + 150;
+    struct Spot {
+        const char *where;
+        QPoint at;
+        QRgb colour;
+    };
+    const Spot spots[] = {
+        {"left bleed: the photo's own green", QPoint(trim - bleed / 2, middle - 40), qRgb(0, 200, 0)},
+        {"right bleed: the photo's own yellow", QPoint(trim + 400 + bleed / 2, middle + 40), qRgb(250, 230, 0)},
+        {"top bleed: the red edge drawn out", QPoint(trim + 200, trim - bleed / 2), qRgb(220, 0, 0)},
+        {"bottom bleed: the blue edge drawn out", QPoint(trim + 200, trim + 300 + bleed / 2), qRgb(0, 0, 220)},
+        {"the page as it is", QPoint(trim + 10, trim + 10), qRgb(220, 0, 0)},
+        {"beyond the bleed: paper", QPoint(trim - bleed - 3, trim - bleed - 3), qRgb(255, 255, 255)},
+    };
+    for (const Spot &spot : spots) {
+        SCOPED_TRACE(spot.where);
+        const QRgb seen = sheet.pixel(spot.at);
+        EXPECT_TRUE(near(seen, spot.colour)) << std::hex << seen;
+    }
 }
 
 TEST_F(PdfBookTest, ACancelledRunLeavesNoPdfAndTheLastWholeOneStays)
