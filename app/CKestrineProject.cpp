@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -133,6 +134,9 @@ bool CKestrineProject::Create(const QString &location, const QString &name)
     m_publishAutoOpen = true;
     m_publishRightToLeft = false;
     m_publishLargeImages = true;
+    m_publishType = 0;
+    m_publishDpi = 300;
+    m_publishBleedMm = 0;
 
     // A name is one path component: anything else would put the project
     // somewhere other than inside location.
@@ -258,6 +262,13 @@ bool CKestrineProject::Load(const CProjectFileReader &file, IPageList *pages, IP
     m_publishRightToLeft = XmlValue::ToBool(project.attribute("PublishRightToLeft"));
     m_publishLargeImages =
         !project.attribute("PublishLargeImages") || XmlValue::ToBool(project.attribute("PublishLargeImages"));
+    m_publishType = 0;
+    SetPublishType(XmlValue::ToInt(project.attribute("PublishType")));
+    m_publishDpi = 300;
+    if (project.attribute("PublishDpi"))
+        SetPublishDpi(XmlValue::ToInt(project.attribute("PublishDpi")));
+    m_publishBleedMm = 0;
+    SetPublishBleedMm(XmlValue::ToDouble(project.attribute("PublishBleed")));
     const QString location = XmlValue::ToString(project.attribute("PublishLocation"));
     m_publishLocation = FromStoredPath(location);
     if (!m_publishLocation.startsWith(QLatin1Char('/'))
@@ -340,6 +351,12 @@ QByteArray CKestrineProject::ToXml(const IPhotoList *photos, IPageList *pages, X
         XmlValue::Append(project, "PublishRightToLeft", true);
     if (!m_publishLargeImages)
         XmlValue::Append(project, "PublishLargeImages", false);
+    if (m_publishType != 0)
+        XmlValue::Append(project, "PublishType", m_publishType);
+    if (m_publishDpi != 300)
+        XmlValue::Append(project, "PublishDpi", m_publishDpi);
+    if (m_publishBleedMm != 0)
+        XmlValue::Append(project, "PublishBleed", m_publishBleedMm);
     pugi::xml_node pageNodes = root.append_child("Pages");
     if (pages)
         pages->SaveAll(pageNodes, *this);
@@ -636,6 +653,24 @@ void CKestrineProject::SetPublishRightToLeft(bool rightToLeft)
 void CKestrineProject::SetPublishLargeImages(bool large)
 {
     Change(m_publishLargeImages, large);
+}
+
+void CKestrineProject::SetPublishType(int type)
+{
+    // A type this program does not know (a newer one) publishes HTML.
+    Change(m_publishType, type >= 0 && type <= 3 ? type : 0);
+}
+
+void CKestrineProject::SetPublishDpi(int dpi)
+{
+    Change(m_publishDpi, std::clamp(dpi, 72, 1200));
+}
+
+void CKestrineProject::SetPublishBleedMm(double bleed)
+{
+    // Tenths of a millimetre are all a print shop asks for.
+    const double held = std::isfinite(bleed) ? std::clamp(bleed, 0.0, 10.0) : 0.0;
+    Change(m_publishBleedMm, std::round(held * 10) / 10);
 }
 
 void CKestrineProject::SetAutoPageSize(bool automatic)

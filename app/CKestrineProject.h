@@ -246,6 +246,16 @@ public:
     void SetPublishRightToLeft(bool rightToLeft);
     bool PublishLargeImages() const { return m_publishLargeImages; }
     void SetPublishLargeImages(bool large);
+    // The output type the publish dialog last ran (0 HTML, 1 EXE, 2 PLAIN,
+    // 3 PDF), and the PDF's resolution (72 to 1200 pixels per inch) and
+    // bleed (0 to 10 mm); HTML, 300 and 0 for an album that never had them.
+    // Out-of-range values read from a file are held to the range.
+    int PublishType() const { return m_publishType; }
+    void SetPublishType(int type);
+    int PublishDpi() const { return m_publishDpi; }
+    void SetPublishDpi(int dpi);
+    double PublishBleedMm() const { return m_publishBleedMm; }
+    void SetPublishBleedMm(double bleed);
     void SetAutoPageSize(bool automatic);
 
 private:
@@ -277,6 +287,9 @@ private:
     bool m_publishAutoOpen = true;
     bool m_publishRightToLeft = false;
     bool m_publishLargeImages = true;
+    int m_publishType = 0;
+    int m_publishDpi = 300;
+    double m_publishBleedMm = 0;
     bool m_autoPageSize = false;
 
     QSet<QString> m_issuedPagePaths;

@@ -464,6 +464,25 @@ void CPageRenderer::RenderExport(CPageItem &page, QImage &image)
     DrawPage(painter, page, image.size(), ExportPhoto, DrawTarget::Export);
 }
 
+PhotoSource CPageRenderer::DecodeExportPhotos(CPageItem &page)
+{
+    auto decoded = std::make_shared<std::vector<std::pair<const CPhotoPanel *, PanelPhoto>>>();
+    const QSize area = page.PageSize();
+    for (const std::unique_ptr<CPhotoPanel> &slot : page.Layout().Panels()) {
+        CPhotoPanel *panel = slot.get();
+        if (!panel || panel->PhotoPath().isEmpty())
+            continue;
+        const FloatRect r = panel->PanelRect(page.FrameSize(), page.PannelMargin(), area.width(), area.height());
+        decoded->emplace_back(panel, ExportPhoto(*panel, r));
+    }
+    return [decoded](CPhotoPanel &panel, const FloatRect &r) {
+        for (const auto &[known, photo] : *decoded)
+            if (known == &panel)
+                return photo;
+        return ExportPhoto(panel, r);
+    };
+}
+
 QString CPageRenderer::ExtensionOf(int format)
 {
     switch (format) {

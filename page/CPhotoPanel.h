@@ -173,6 +173,12 @@ public:
     const FloatRect &SourcePart() const { return m_sourcePart; }
     bool IsSourceCalced() const { return m_sourceCalced; }
     void SetSourceCalced(bool calced) { m_sourceCalced = calced; }
+    // Shows part of the photo (in the file's pixels) as it is, fitted.
+    void SetSourcePart(const FloatRect &part)
+    {
+        m_sourcePart = part;
+        m_sourceCalced = true;
+    }
     bool DragFlag() const { return m_dragFlag; }
     int PhotoWidth() const { return m_photoWidth; }
     int PhotoHeight() const { return m_photoHeight; }

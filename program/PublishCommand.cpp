@@ -22,9 +22,10 @@
 namespace {
 
 const char kUsage[] =
-    "usage: pagora publish PROJECT.kst --type html|exe|plain [--out FOLDER]\n"
+    "usage: pagora publish PROJECT.kst --type html|exe|plain|pdf [--out FOLDER]\n"
     "                      [--format bmp|gif|jpg|png|tga|tif] [--title T] [--music FILE]\n"
-    "                      [--color #RRGGBB] [--right-to-left] [--hidpi | --no-hidpi]\n";
+    "                      [--color #RRGGBB] [--right-to-left] [--hidpi | --no-hidpi]\n"
+    "                      [--dpi N] [--bleed MM]\n";
 
 // Messages go to stderr on one line each. The pipeline's own "Publish
 // failed!" is left out: the command ends with the precise reason instead.
@@ -135,8 +136,10 @@ bool ParsePublishArguments(const QStringList &args, PublishCommandOptions &optio
                 settings.type = PublishType::Exe;
             else if (type == QLatin1String("plain"))
                 settings.type = PublishType::Plain;
+            else if (type == QLatin1String("pdf"))
+                settings.type = PublishType::Pdf;
             else {
-                error = QStringLiteral("unknown output type %1 (html, exe or plain)").arg(value);
+                error = QStringLiteral("unknown output type %1 (html, exe, plain or pdf)").arg(value);
                 return false;
             }
             options.typeGiven = true;
@@ -153,6 +156,27 @@ bool ParsePublishArguments(const QStringList &args, PublishCommandOptions &optio
                             .arg(value);
                 return false;
             }
+        } else if (arg == QLatin1String("--dpi")) {
+            bool ok = false;
+            settings.pdfDpi = value.toInt(&ok);
+            if (!ok || settings.pdfDpi < kMinPdfDpi || settings.pdfDpi > kMaxPdfDpi) {
+                error = QStringLiteral("--dpi %1 is not a whole number from %2 to %3")
+                            .arg(value)
+                            .arg(kMinPdfDpi)
+                            .arg(kMaxPdfDpi);
+                return false;
+            }
+            options.dpiGiven = true;
+        } else if (arg == QLatin1String("--bleed")) {
+            bool ok = false;
+            settings.pdfBleedMm = value.toDouble(&ok);
+            if (!ok || !(settings.pdfBleedMm >= 0 && settings.pdfBleedMm <= kMaxPdfBleedMm)) {
+                error = QStringLiteral("--bleed %1 is not a number of millimetres from 0 to %2")
+                            .arg(value)
+                            .arg(kMaxPdfBleedMm);
+                return false;
+            }
+            options.bleedGiven = true;
         } else if (arg == QLatin1String("--title")) {
             settings.title = value;
             options.titleGiven = true;
@@ -173,7 +197,7 @@ bool ParsePublishArguments(const QStringList &args, PublishCommandOptions &optio
         return false;
     }
     if (!options.typeGiven) {
-        error = QStringLiteral("no output type given (--type html, exe or plain)");
+        error = QStringLiteral("no output type given (--type html, exe, plain or pdf)");
         return false;
     }
     return true;
@@ -202,7 +226,8 @@ int RunPublishCommand(const QStringList &args)
     CCommandLinePrompt prompt;
     if (!CKestrineProject::IsProjectFile(projectFile))
         return Fail(QStringLiteral("not a Pagora project: %1").arg(projectFile));
-    if (settings.type != PublishType::Plain && !IsExistingFile(CPublish::DefaultLibraryPath()))
+    const bool viewer = settings.type == PublishType::Html || settings.type == PublishType::Exe;
+    if (viewer && !IsExistingFile(CPublish::DefaultLibraryPath()))
         return Fail(QStringLiteral("missing library: %1").arg(CPublish::DefaultLibraryPath()));
 
     StartupOptions startup;
@@ -228,6 +253,10 @@ int RunPublishCommand(const QStringList &args)
                 settings.rightToLeft = project.PublishRightToLeft();
             if (!options.largeImagesGiven)
                 settings.largeImages = project.PublishLargeImages();
+            if (!options.dpiGiven)
+                settings.pdfDpi = project.PublishDpi();
+            if (!options.bleedGiven)
+                settings.pdfBleedMm = project.PublishBleedMm();
             QString location = settings.location.isEmpty() ? project.PublishLocation()
                                                            : settings.location;
             EnsureTrailingSeparator(location);

@@ -20,6 +20,7 @@
 #include "page/CBitmapHolder.h"
 #include "page/CPageRenderer.h"
 #include "publish/COutputLock.h"
+#include "publish/CPdfBook.h"
 #include "publish/CPublish.h"
 #include "publish/CPublishWorker.h"
 #include "publish/IPageExporter.h"
@@ -72,6 +73,18 @@ QString WithoutTrailingSeparatorOf(QString path)
     while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
     return path;
+}
+
+// The folder of the location an output type writes into (EXE: none).
+QString OutputFolderName(PublishType type)
+{
+    switch (type) {
+    case PublishType::Html: return QStringLiteral("HTML");
+    case PublishType::Plain: return QStringLiteral("Plain");
+    case PublishType::Pdf: return QStringLiteral("PDF");
+    case PublishType::Exe: break;
+    }
+    return QString();
 }
 
 bool IsProcessGone(qint64 pid)
@@ -200,7 +213,7 @@ PublishOutcome CPublishPipeline::Publish(const PublishSettings &settings)
     // Folders of the output that are links would have the pages written
     // wherever they point.
     if (settings.type != PublishType::Exe) {
-        const QString out = location + QLatin1String(settings.type == PublishType::Html ? "HTML" : "Plain");
+        const QString out = location + OutputFolderName(settings.type);
         for (const QString &path : {out, out + QStringLiteral("/Images"), out + QStringLiteral("/Images/thumbs"),
                                     out + QStringLiteral("/Images/2x")}) {
             if (IsSymbolicLink(path)) {
@@ -221,6 +234,10 @@ PublishOutcome CPublishPipeline::Publish(const PublishSettings &settings)
     case PublishType::Plain:
         PublishPlain(location, settings, outcome);
         break;
+    case PublishType::Pdf:
+        if (!PublishPdf(location, settings, outcome))
+            return outcome; // told why already
+        break;
     }
 
     if (!outcome.rendered)
@@ -231,11 +248,12 @@ PublishOutcome CPublishPipeline::Publish(const PublishSettings &settings)
 }
 
 bool CPublishPipeline::RenderTo(const QString &folder, const PublishSettings &settings,
-                                PublishOutcome &outcome)
+                                PublishOutcome &outcome, CPdfBook *pdf)
 {
     // The browser viewer's strip and sharp zoom have images of their own.
     const bool html = settings.type == PublishType::Html;
-    CPublishWorker worker(&m_pages, PageOutput{folder, PageFormatOf(settings), html, html && settings.largeImages});
+    CPublishWorker worker(&m_pages,
+                          PageOutput{folder, PageFormatOf(settings), html, html && settings.largeImages, pdf});
     TaskProgress record;
     m_runner.RunTask(worker, record);
     outcome.rendered = record.finished && !record.cancelRequested;
@@ -248,6 +266,13 @@ bool CPublishPipeline::RenderTo(const QString &folder, const PublishSettings &se
         outcome.error = QStringLiteral("the pages could not be rendered");
     else if (pages == 0)
         outcome.error = QStringLiteral("the project has no pages");
+    else if (failedPages > 0 && pdf)
+        outcome.error = pdf->ErrorString().isEmpty()
+                            ? QStringLiteral("%1 of %2 pages could not be written to %3")
+                                  .arg(failedPages)
+                                  .arg(pages)
+                                  .arg(pdf->Path())
+                            : pdf->ErrorString();
     else if (failedPages > 0)
         outcome.error = QStringLiteral("%1 of %2 pages could not be written to %3Images/")
                             .arg(failedPages)
@@ -255,7 +280,7 @@ bool CPublishPipeline::RenderTo(const QString &folder, const PublishSettings &se
                             .arg(folder);
     // An earlier, longer book or one in another format leaves no pages
     // behind that this one does not have.
-    if (outcome.rendered && pages > 0) {
+    if (outcome.rendered && pages > 0 && !pdf) {
         RemoveStalePages(folder + QStringLiteral("Images"), pages, PageFormatOf(settings));
         if (html) {
             RemoveStalePages(folder + QStringLiteral("Images/thumbs"), pages, CBitmapHolder::kJpeg);
@@ -404,4 +429,46 @@ void CPublishPipeline::PublishPlain(const QString &location, const PublishSettin
     outcome.complete = outcome.error.isEmpty();
     if (settings.autoOpen && IsExistingFolder(outcome.product))
         m_opener.OpenResult(outcome.product, outcome.product);
+}
+
+bool CPublishPipeline::PublishPdf(const QString &location, const PublishSettings &settings,
+                                  PublishOutcome &outcome)
+{
+    const QString out = location + QStringLiteral("PDF/");
+    // The project's name is its file's name up to the first '.': never a
+    // path of its own.
+    const QString name = m_project.Name().isEmpty() ? QStringLiteral("Album") : m_project.Name();
+    const QString path = out + name + QStringLiteral(".pdf");
+    CPdfBook::Options options;
+    options.dpi = settings.pdfDpi;
+    options.bleedMm = settings.pdfBleedMm;
+    options.title = m_project.Name();
+    CPdfBook book(path, options);
+    if (!EnsureFolder(out) || IsExistingFolder(path) || !book.Open()) {
+        outcome.error = book.ErrorString().isEmpty() ? QStringLiteral("%1 could not be written").arg(path)
+                                                     : book.ErrorString();
+        ShowMessage(kPublishFailed + QLatin1Char('\n') + outcome.error);
+        return false;
+    }
+    if (!RenderTo(out, settings, outcome, &book)) {
+        book.Abandon(); // cancelled: no half a book
+        return true;
+    }
+    if (!outcome.error.isEmpty()) {
+        // Pages missing, or none at all: the last whole PDF stays.
+        book.Abandon();
+        if (!PagesNotWritten(outcome).isEmpty())
+            ShowMessage(kPublishFailed + QLatin1Char('\n') + outcome.error);
+        return true;
+    }
+    if (!book.Finish()) {
+        outcome.error = book.ErrorString();
+        ShowMessage(kPublishFailed + QLatin1Char('\n') + outcome.error);
+        return true;
+    }
+    outcome.product = path;
+    outcome.complete = true;
+    if (settings.autoOpen)
+        m_opener.OpenResult(path, path);
+    return true;
 }

@@ -2,12 +2,14 @@
 
 // One publish run of the open album: renders every page on a worker thread
 // while a progress view polls it, then, back on the calling thread, writes
-// the viewer files and lays the output out as one of three types:
+// the viewer files and lays the output out as one of four types:
 //
 //   HTML   <location>HTML/  Images/n.jpg, setting.xml, main.swf, index.html,
 //                          the browser viewer (book.html) and the music copy
 //   EXE    <location>Orvane.exe, the Windows viewer with the book packed in
 //   PLAIN  <location>Plain/Images/n.<ext>
+//   PDF    <location>PDF/<project name>.pdf, one page per album page, for
+//          printing (publish/CPdfBook.h)
 //
 // The output folder and page format are handed to the page exporter as
 // values; a run reads the project (its page size, and its publish location
@@ -30,6 +32,7 @@
 #include "publish/PublishSettings.h"
 
 class CKestrineProject;
+class CPdfBook;
 class IPageExporter;
 class IResultOpener;
 class ITaskRunner;
@@ -38,7 +41,7 @@ class ITaskRunner;
 struct PublishOutcome {
     bool rendered = false; // every page went through the worker without cancel
     bool complete = false; // the whole output is on disk
-    QString product;       // book.html, Orvane.exe or the Images folder
+    QString product;       // book.html, Orvane.exe, the Images folder or the PDF
     QString error;         // why the output is not complete; empty when it is
 };
 
@@ -70,8 +73,10 @@ public:
     static void RemoveStalePages(const QString &images, int pageCount, int format);
 
 private:
-    // Renders every page below folder in the run's page format.
-    bool RenderTo(const QString &folder, const PublishSettings &settings, PublishOutcome &outcome);
+    // Renders every page below folder in the run's page format, or into
+    // pdf when one is given.
+    bool RenderTo(const QString &folder, const PublishSettings &settings, PublishOutcome &outcome,
+                  CPdfBook *pdf = nullptr);
     // Why pages of a finished rendering are missing (a full or read-only
     // disk), or empty when every page was written.
     QString PagesNotWritten(const PublishOutcome &outcome) const;
@@ -86,6 +91,9 @@ private:
                     PublishOutcome &outcome);
     void PublishPlain(const QString &location, const PublishSettings &settings,
                       PublishOutcome &outcome);
+    // False when the PDF could not even be started; the user was told why.
+    bool PublishPdf(const QString &location, const PublishSettings &settings,
+                    PublishOutcome &outcome);
 
     const CKestrineProject &m_project;
     IPageExporter &m_pages;

@@ -6,6 +6,7 @@
 #include "page/CBitmapHolder.h"
 #include "page/CPageCollection.h"
 #include "page/CPageRenderer.h"
+#include "publish/CPdfBook.h"
 
 CRendererPageExporter::CRendererPageExporter(const CPageCollection &pages, int slotCount)
     : m_pages(pages.PagesInListOrder())
@@ -25,6 +26,11 @@ bool CRendererPageExporter::ExportPage(int index, const PageOutput &output)
 
 bool CRendererPageExporter::ExportPageIn(int index, int slot, const PageOutput &output)
 {
+    if (output.pdf) {
+        // Every page takes its turn in the book, even one that is not there.
+        CPageItem *page = index >= 0 && index < PageCount() ? m_pages[size_t(index)] : nullptr;
+        return output.pdf->AddPage(index, page);
+    }
     if (index < 0 || index >= PageCount() || !m_pages[size_t(index)] || slot < 0 || slot >= ExportSlots())
         return false;
     CPageItem &page = *m_pages[size_t(index)];

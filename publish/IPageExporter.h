@@ -12,6 +12,8 @@
 
 #include <QString>
 
+class CPdfBook;
+
 // Where one run writes its pages: page n (1-based) goes to folder +
 // "Images/" + n + the extension of format (an image format code: 1 BMP,
 // 2 GIF, 3 JPEG, 4 PNG, 6 TIFF, 7 TGA; any other code is written as JPEG).
@@ -22,11 +24,15 @@
 // "Images/2x/" + n + the extension: the page drawn at twice its size, when
 // its photos have the pixels to show more than the page does (otherwise an
 // earlier run's file of that name is removed).
+//
+// With pdf, page n is drawn as page n of that book instead, and no image
+// file is written.
 struct PageOutput {
     QString folder;
     int format = 3;
     bool thumbnails = false;
     bool largeImages = false;
+    CPdfBook *pdf = nullptr; // not owned
 };
 
 class IPageExporter {

@@ -16,4 +16,9 @@ void StorePublishChoice(CKestrineProject &project, const PublishSettings &settin
     if (!folder.isEmpty())
         project.SetPublishLocation(folder);
     project.SetPublishImageFormat(PageFormatOf(settings));
+    project.SetPublishType(int(settings.type));
+    if (settings.type == PublishType::Pdf) {
+        project.SetPublishDpi(settings.pdfDpi);
+        project.SetPublishBleedMm(settings.pdfBleedMm);
+    }
 }

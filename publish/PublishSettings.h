@@ -13,7 +13,14 @@ class CKestrineProject;
 // as the About box shows it.
 inline const QString kDefaultPublishTitle = kMakerWebAddress;
 
-enum class PublishType : int { Html = 0, Exe = 1, Plain = 2 };
+enum class PublishType : int { Html = 0, Exe = 1, Plain = 2, Pdf = 3 };
+
+// The PDF's resolution (page pixels per inch, which sets each page's printed
+// size) and bleed (millimetres on every side), with the ranges accepted.
+constexpr int kDefaultPdfDpi = 300;
+constexpr int kMinPdfDpi = 72;
+constexpr int kMaxPdfDpi = 1200;
+constexpr int kMaxPdfBleedMm = 10;
 
 struct PublishSettings {
     PublishType type = PublishType::Html;
@@ -35,6 +42,10 @@ struct PublishSettings {
     // photos have the pixels, the page at twice its size (Images/2x/) for
     // zoom and high-DPI screens.
     bool largeImages = true;
+    // PDF only: page pixels per inch, and the bleed around every page in
+    // millimetres (0: none, and no crop marks).
+    int pdfDpi = kDefaultPdfDpi;
+    double pdfBleedMm = 0;
 };
 
 // The picked ARGB colour in the 0x00BBGGRR form the viewer library takes.
@@ -57,7 +68,8 @@ constexpr int PageFormatOf(const PublishSettings &settings)
     return settings.type == PublishType::Plain ? settings.plainFormat : kViewerPageFormat;
 }
 // What publishing from the window keeps in the project as the user's choice:
-// the output folder (with its '/') and the page format of the run. A publish
+// the output folder (with its '/'), the page format, the output type and,
+// for a PDF, its resolution and bleed. A publish
 // itself never changes the project; the window stores the choice before it
 // starts the run, as the publish dialog's OK does.
 void StorePublishChoice(CKestrineProject &project, const PublishSettings &settings);

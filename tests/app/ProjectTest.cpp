@@ -232,6 +232,56 @@ TEST_F(Project, OpenReadsBackFromAMovedFolder)
     EXPECT_EQ(readPages.paths, QStringList({Path("Moved/Trip2/Pages/77.pag")}));
 }
 
+TEST_F(Project, ThePdfChoicesAreKeptAsAttributesAndHeldToTheirRangesWhenRead)
+{
+    QDir().mkpath(Path("Albums"));
+    CKestrineProject saved;
+    ASSERT_TRUE(saved.Create(Path("Albums"), "Trip"));
+    saved.SetPublishType(3);
+    saved.SetPublishDpi(150);
+    saved.SetPublishBleedMm(2.5);
+    CPlainPhotoList photos;
+    CFakePageList pages;
+    ASSERT_TRUE(saved.Save(&photos, &pages));
+    const QByteArray bytes = ReadFile(saved.ProjectFile());
+    const QString xml = QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2);
+    EXPECT_TRUE(xml.contains("PublishType=\"3\" PublishDpi=\"150\" PublishBleed=\"2.5\"")) << qPrintable(xml);
+
+    struct Case {
+        const char *name;
+        QString text;
+        int type;
+        int dpi;
+        double bleed;
+    };
+    QString wild = xml;
+    wild.replace("PublishType=\"3\" PublishDpi=\"150\" PublishBleed=\"2.5\"",
+                 "PublishType=\"9\" PublishDpi=\"5\" PublishBleed=\"nan\"");
+    QString huge = xml;
+    huge.replace("PublishType=\"3\" PublishDpi=\"150\" PublishBleed=\"2.5\"",
+                 "PublishType=\"-1\" PublishDpi=\"99999\" PublishBleed=\"40\"");
+    QString none = xml;
+    none.replace(" PublishType=\"3\" PublishDpi=\"150\" PublishBleed=\"2.5\"", "");
+    const Case cases[] = {
+        {"as saved", xml, 3, 150, 2.5},
+        {"an unknown type, too few dots, no number", wild, 0, 72, 0},
+        {"too much", huge, 0, 1200, 10},
+        {"an album that never had them", none, 0, 300, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = MakeProjectFolder(Path(QStringLiteral("Read/%1").arg(&c - cases)), "Trip.kst", Utf16(c.text));
+        CKestrineProject project;
+        CPlainPhotoList readPhotos;
+        CFakePageList readPages;
+        ASSERT_TRUE(project.Open(&readPages, file, &readPhotos));
+        EXPECT_EQ(project.PublishType(), c.type);
+        EXPECT_EQ(project.PublishDpi(), c.dpi);
+        EXPECT_DOUBLE_EQ(project.PublishBleedMm(), c.bleed);
+        EXPECT_FALSE(project.IsModified());
+    }
+}
+
 TEST_F(Project, PublishLocationIsStoredRelativeInsideTheFolderAndReadAsBefore)
 {
     QDir().mkpath(Path("Albums"));

@@ -183,6 +183,20 @@ TEST_F(PublishOutput, LinksPlacedInTheOutputAreReplacedNotWrittenThrough)
         EXPECT_TRUE(plain.complete) << qPrintable(plain.error);
         EXPECT_FALSE(IsLink(page));
     }
+    // The PDF replaces a link at its name; a linked PDF folder is refused.
+    ASSERT_TRUE(QDir().mkpath(location + QStringLiteral("PDF")));
+    const QString pdf = location + QStringLiteral("PDF/Trip.pdf");
+    ASSERT_TRUE(QFile::link(Canary(), pdf));
+    const PublishOutcome book = Publish(file, PublishType::Pdf, location);
+    EXPECT_TRUE(book.complete) << qPrintable(book.error);
+    EXPECT_FALSE(IsLink(pdf));
+    EXPECT_TRUE(ReadFile(pdf).startsWith("%PDF-"));
+    const QString elsewhere = dir.path() + QStringLiteral("/Elsewhere");
+    ASSERT_TRUE(QDir().mkpath(elsewhere));
+    ASSERT_TRUE(QDir(location + QStringLiteral("PDF")).removeRecursively());
+    ASSERT_TRUE(QFile::link(elsewhere, location + QStringLiteral("PDF")));
+    EXPECT_FALSE(Publish(file, PublishType::Pdf, location).complete);
+    EXPECT_TRUE(QDir(elsewhere).isEmpty());
     // Nothing half-written stays beside the output.
     for (const QString &entry : Entries(html))
         EXPECT_FALSE(entry.startsWith(QLatin1Char('.'))) << qPrintable(entry);

@@ -62,6 +62,8 @@ const char *TypeName(PublishType type)
         return "EXE";
     case PublishType::Plain:
         return "PLAIN";
+    case PublishType::Pdf:
+        return "PDF";
     }
     return "?";
 }
@@ -175,7 +177,7 @@ TEST_P(FullFolder, PublishingOntoAFullDiskIsReportedAndLeavesTheProjectAlone)
     if (!full.Unavailable().empty())
         GTEST_SKIP() << full.Unavailable();
     const QString file = WriteAlbum(dir.path(), QStringLiteral("Trip"), 3, 4);
-    for (const PublishType type : {PublishType::Plain, PublishType::Html, PublishType::Exe}) {
+    for (const PublishType type : {PublishType::Plain, PublishType::Html, PublishType::Exe, PublishType::Pdf}) {
         SCOPED_TRACE(TypeName(type));
         Album album(file);
         ASSERT_TRUE(album.ok);
@@ -196,6 +198,11 @@ TEST_P(FullFolder, PublishingOntoAFullDiskIsReportedAndLeavesTheProjectAlone)
         EXPECT_EQ(album.project.PublishLocation(), location);
         EXPECT_FALSE(album.project.IsModified()) << "a publish changed the project";
         EXPECT_TRUE(QDir(temp.path()).isEmpty()) << "the EXE staging was left behind";
+        if (type == PublishType::Pdf) {
+            EXPECT_TRUE(QDir(full.Path() + QStringLiteral("PDF"))
+                            .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+                << "a partial PDF or its temporary file was left";
+        }
     }
 }
 
@@ -213,7 +220,7 @@ TEST_F(UnwritableFolder, PublishingIntoAReadOnlyFolderIsReportedAndLeavesTheProj
     OpenToEveryone(dir.path());
     QFile::setPermissions(temp.path(), QFile::Permissions(0x7777));
     MakeReadOnly(output);
-    for (const PublishType type : {PublishType::Plain, PublishType::Html, PublishType::Exe}) {
+    for (const PublishType type : {PublishType::Plain, PublishType::Html, PublishType::Exe, PublishType::Pdf}) {
         SCOPED_TRACE(TypeName(type));
         Album album(file);
         ASSERT_TRUE(album.ok);
@@ -233,6 +240,10 @@ TEST_F(UnwritableFolder, PublishingIntoAReadOnlyFolderIsReportedAndLeavesTheProj
         EXPECT_TRUE(QDir(output).isEmpty());
         EXPECT_TRUE(QDir(temp.path()).isEmpty()) << "the EXE staging was left behind";
         EXPECT_TRUE(opener.opened.isEmpty());
+        if (type == PublishType::Pdf) {
+            EXPECT_EQ(prompt.Texts(), QStringList{QStringLiteral("Publish failed!\n") + outcome.error})
+                << "told once, with the reason";
+        }
     }
 }
 

@@ -1,4 +1,4 @@
-// `pagora publish` run as a user runs it: the three output types of a small
+// `pagora publish` run as a user runs it: the four output types of a small
 // album and of the bundled sample, the errors a user meets, and a published
 // book opened in a real browser.
 
@@ -81,6 +81,7 @@ TEST_F(PublishCommandTest, PublishesEachOutputTypeAndSaysWhereItIs)
         {"plain", {"--format", "png"}, {"Plain/Images/1.png", "Plain/Images/2.png"},
          "Plain/Images/"},
         {"exe", {}, {"Orvane.exe"}, "Orvane.exe"},
+        {"pdf", {}, {"PDF/Album.pdf"}, "PDF/Album.pdf"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.type);
@@ -93,7 +94,7 @@ TEST_F(PublishCommandTest, PublishesEachOutputTypeAndSaysWhereItIs)
         const QStringList files = FilesBelow(out);
         for (const QString &file : c.files)
             EXPECT_TRUE(files.contains(file)) << qPrintable(file);
-        if (QLatin1String(c.type) == QLatin1String("exe")) {
+        if (QLatin1String(c.type) == QLatin1String("exe") || QLatin1String(c.type) == QLatin1String("pdf")) {
             EXPECT_EQ(files, c.files) << "nothing but the program is left below the location";
         }
         EXPECT_TRUE(run.out.contains(QStringLiteral("Published: ") + out + c.product))
@@ -229,7 +230,12 @@ TEST_F(PublishCommandTest, ErrorsAreOneClearLineAndAFailingStatus)
         {{project, "--type", "html", "--music", work.path() + QStringLiteral("/gone.mp3")}, 1,
          "no such music file"},
         {{project}, 2, "no output type given"},
-        {{project, "--type", "pdf"}, 2, "unknown output type pdf"},
+        {{project, "--type", "svg"}, 2, "unknown output type svg (html, exe, plain or pdf)"},
+        {{project, "--type", "pdf", "--dpi", "50"}, 2, "--dpi 50 is not a whole number from 72 to 1200"},
+        {{project, "--type", "pdf", "--dpi", "300.5"}, 2, "--dpi 300.5 is not"},
+        {{project, "--type", "pdf", "--bleed", "11"}, 2, "--bleed 11 is not a number of millimetres from 0 to 10"},
+        {{project, "--type", "pdf", "--bleed", "-1"}, 2, "--bleed -1 is not"},
+        {{project, "--type", "pdf", "--bleed", "nan"}, 2, "--bleed nan is not"},
         {{project, "--type", "plain", "--format", "webp"}, 2, "unknown image format webp"},
         {{project, "--type", "html", "--color", "red"}, 2, "not of the form #RRGGBB"},
         {{project, "--type", "html", "--speed"}, 2, "--speed needs a value"},

@@ -406,7 +406,16 @@ TEST_F(PublishPipelineTest, TheWindowStoresTheLocationWithItsSeparatorAndThePage
         EXPECT_EQ(project.PublishLocation(), c.storedLocation);
         EXPECT_EQ(project.PublishImageFormat(), c.storedFormat);
         EXPECT_EQ(project.IsModified(), c.modified);
+        EXPECT_EQ(project.PublishType(), int(c.type));
     }
+    // A PDF also keeps its resolution and bleed.
+    settings.type = PublishType::Pdf;
+    settings.pdfDpi = 600;
+    settings.pdfBleedMm = 3;
+    StorePublishChoice(project, settings);
+    EXPECT_EQ(project.PublishType(), int(PublishType::Pdf));
+    EXPECT_EQ(project.PublishDpi(), 600);
+    EXPECT_DOUBLE_EQ(project.PublishBleedMm(), 3.0);
 }
 
 TEST_F(PublishPipelineTest, HtmlWhoseViewerFilesCannotBeMadeKeepsTheImagesAndIsTold)

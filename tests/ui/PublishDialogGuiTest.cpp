@@ -5,12 +5,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -217,6 +219,77 @@ TEST_F(PublishDialogTest, TheTitleAndAutoOpenAreRememberedWithTheAlbum)
     EXPECT_TRUE(page->RightToLeftBox()->isEnabled());
     QTest::mouseClick(page->TypeButton(PublishType::Plain), Qt::LeftButton);
     EXPECT_FALSE(page->RightToLeftBox()->isEnabled());
+}
+
+TEST_F(PublishDialogTest, PdfTakesAResolutionAndBleedRememberedWithTheAlbum)
+{
+    OpenSheet();
+    EXPECT_EQ(page->TypeButton(PublishType::Pdf)->text(), QStringLiteral("PDF"));
+    EXPECT_FALSE(page->DpiBox()->isEnabled()) << "only a PDF has a resolution";
+    QTest::mouseClick(page->TypeButton(PublishType::Pdf), Qt::LeftButton);
+    EXPECT_EQ(page->OutputType(), PublishType::Pdf);
+    EXPECT_TRUE(page->DpiBox()->isEnabled());
+    EXPECT_TRUE(page->BleedBox()->isEnabled());
+    EXPECT_FALSE(page->TitleEdit()->isEnabled());
+    EXPECT_FALSE(page->FormatBox()->isEnabled());
+    EXPECT_FALSE(page->RightToLeftBox()->isEnabled());
+    EXPECT_EQ(page->DpiBox()->value(), 300);
+    EXPECT_EQ(page->BleedBox()->value(), 0.0);
+    EXPECT_EQ(page->DpiBox()->accessibleName(), QStringLiteral("Resolution"));
+    EXPECT_EQ(page->BleedBox()->accessibleName(), QStringLiteral("Bleed"));
+
+    // Typed as a user types them, out-of-range values held to the range.
+    page->DpiBox()->setFocus();
+    page->DpiBox()->selectAll();
+    QTest::keyClicks(page->DpiBox(), QStringLiteral("150"));
+    page->BleedBox()->setFocus();
+    page->BleedBox()->selectAll();
+    QTest::keyClicks(page->BleedBox(), QStringLiteral("3"));
+    dialogs_test::SaveScreenshot(sheet.get(), QStringLiteral("publish_setting_pdf.png"));
+    const PublishSettings chosen = page->Settings();
+    EXPECT_EQ(chosen.type, PublishType::Pdf);
+    EXPECT_EQ(chosen.pdfDpi, 150);
+    EXPECT_DOUBLE_EQ(chosen.pdfBleedMm, 3.0);
+    QTest::mouseClick(sheet->OkButton(), Qt::LeftButton);
+    ASSERT_EQ(sheet->result(), QDialog::Accepted);
+    EXPECT_EQ(project.PublishType(), int(PublishType::Pdf));
+    EXPECT_EQ(project.PublishDpi(), 150);
+    EXPECT_DOUBLE_EQ(project.PublishBleedMm(), 3.0);
+
+    // Saved and opened again, the sheet starts where it was left.
+    ASSERT_TRUE(project.Save(&photos, &pages));
+    const QString file = project.ProjectFile();
+    ASSERT_TRUE(project.Open(&pages, file, &photos));
+    OpenSheet();
+    EXPECT_TRUE(page->TypeButton(PublishType::Pdf)->isChecked());
+    EXPECT_TRUE(page->DpiBox()->isEnabled());
+    EXPECT_EQ(page->DpiBox()->value(), 150);
+    EXPECT_DOUBLE_EQ(page->BleedBox()->value(), 3.0);
+}
+
+TEST_F(PublishDialogTest, PublishesAPdfThroughTheSheetAndTheProgressDialog)
+{
+    const QString out = work.path() + QStringLiteral("/out/");
+    QDir().mkpath(out);
+    const auto answer = dialogs_test::WhenModal<CPropertySheet>([&](CPropertySheet *modal) {
+        auto *publish = qobject_cast<CPublishPage *>(modal->Page(0));
+        ASSERT_NE(publish, nullptr);
+        QTest::mouseClick(publish->TypeButton(PublishType::Pdf), Qt::LeftButton);
+        SetFolderChooser([&](QWidget *, const QString &) { return out; });
+        QTest::mouseClick(publish->LocationButton(), Qt::LeftButton);
+        QTest::mouseClick(modal->OkButton(), Qt::LeftButton);
+    });
+    const PublishOutcome outcome = PublishFromWindow(nullptr, project, pages);
+    QApplication::processEvents();
+    EXPECT_TRUE(outcome.complete) << outcome.error.toStdString();
+    EXPECT_TRUE(prompt.messages.isEmpty()) << prompt.Texts().join('|').toStdString();
+    const QString pdf = out + QStringLiteral("PDF/Album.pdf");
+    EXPECT_EQ(QDir(out + QStringLiteral("PDF")).entryList(QDir::Files | QDir::Hidden), QStringList{"Album.pdf"});
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.read(5) == "%PDF-");
+    EXPECT_EQ(opener.opened, QStringList{pdf}) << "Auto open shows the PDF";
+    EXPECT_EQ(project.PublishType(), int(PublishType::Pdf));
 }
 
 TEST_F(PublishDialogTest, MusicChoice)

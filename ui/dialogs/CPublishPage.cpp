@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include "app/CKestrineProject.h"
@@ -62,6 +64,21 @@ CPublishPage::CPublishPage(CKestrineProject *project, QWidget *parent)
     m_html = new QRadioButton(QStringLiteral("HTML"), this);
     m_exe = new QRadioButton(QStringLiteral("EXE"), this);
     m_plain = new QRadioButton(QStringLiteral("PLAIN"), this);
+    m_pdf = new QRadioButton(QStringLiteral("PDF"), this);
+    m_pdf->setToolTip(QStringLiteral("One PDF of every page at its printed size, for printing"));
+    m_dpi = new QSpinBox(this);
+    m_dpi->setRange(kMinPdfDpi, kMaxPdfDpi);
+    m_dpi->setSuffix(QStringLiteral(" dpi"));
+    m_dpi->setAccessibleName(QStringLiteral("Resolution"));
+    m_dpi->setToolTip(QStringLiteral("Page pixels per inch: sets the printed size of the pages"));
+    m_bleed = new QDoubleSpinBox(this);
+    m_bleed->setRange(0, kMaxPdfBleedMm);
+    m_bleed->setDecimals(1);
+    m_bleed->setSingleStep(0.5);
+    m_bleed->setSuffix(QStringLiteral(" mm"));
+    m_bleed->setAccessibleName(QStringLiteral("Bleed"));
+    m_bleed->setToolTip(QStringLiteral("The background and the photos at the page's edge run on by this much "
+                                       "on every side, with crop marks outside"));
     m_title = new QLineEdit(this);
     m_sound = new QLineEdit(this);
     m_sound->setReadOnly(true);
@@ -87,6 +104,7 @@ CPublishPage::CPublishPage(CKestrineProject *project, QWidget *parent)
     typeRow->addWidget(m_html);
     typeRow->addWidget(m_exe);
     typeRow->addWidget(m_plain);
+    typeRow->addWidget(m_pdf);
     typeRow->addStretch(1);
 
     auto *optionsBox = new QGroupBox(QStringLiteral("Options:"), this);
@@ -111,6 +129,19 @@ CPublishPage::CPublishPage(CKestrineProject *project, QWidget *parent)
     plain->addWidget(m_format);
     plain->addStretch(1);
 
+    auto *pdfBox = new QGroupBox(QStringLiteral("PDF:"), this);
+    auto *pdf = new QHBoxLayout(pdfBox);
+    auto *dpiLabel = new QLabel(QStringLiteral("Resolution:"), pdfBox);
+    dpiLabel->setBuddy(m_dpi);
+    auto *bleedLabel = new QLabel(QStringLiteral("Bleed:"), pdfBox);
+    bleedLabel->setBuddy(m_bleed);
+    pdf->addWidget(dpiLabel);
+    pdf->addWidget(m_dpi);
+    pdf->addSpacing(12);
+    pdf->addWidget(bleedLabel);
+    pdf->addWidget(m_bleed);
+    pdf->addStretch(1);
+
     auto *pathBox = new QGroupBox(QStringLiteral("Path:"), this);
     auto *path = new QGridLayout(pathBox);
     path->addWidget(new QLabel(QStringLiteral("Location:"), pathBox), 0, 0);
@@ -123,6 +154,7 @@ CPublishPage::CPublishPage(CKestrineProject *project, QWidget *parent)
     layout->addWidget(typeBox);
     layout->addWidget(optionsBox);
     layout->addWidget(plainBox);
+    layout->addWidget(pdfBox);
     layout->addWidget(pathBox);
     layout->addStretch(1);
     setMinimumWidth(460);
@@ -132,6 +164,7 @@ CPublishPage::CPublishPage(CKestrineProject *project, QWidget *parent)
     connect(m_html, &QRadioButton::clicked, this, [this] { OnTypeClicked(PublishType::Html); });
     connect(m_exe, &QRadioButton::clicked, this, [this] { OnTypeClicked(PublishType::Exe); });
     connect(m_plain, &QRadioButton::clicked, this, [this] { OnTypeClicked(PublishType::Plain); });
+    connect(m_pdf, &QRadioButton::clicked, this, [this] { OnTypeClicked(PublishType::Pdf); });
     connect(m_locationButton, &QPushButton::clicked, this, &CPublishPage::OnBrowseLocation);
     connect(m_soundButton, &QPushButton::clicked, this, &CPublishPage::OnBrowseSound);
 }
@@ -156,9 +189,12 @@ void CPublishPage::OnInitDialog()
     m_format->setCurrentIndex(0);
     connect(m_format, &QComboBox::currentIndexChanged, this, &CPublishPage::OnFormatChanged,
             Qt::UniqueConnection);
-    m_title->setEnabled(true);
-    m_type = PublishType::Html;
-    m_html->setChecked(true);
+    m_dpi->setValue(m_project->PublishDpi());
+    m_bleed->setValue(m_project->PublishBleedMm());
+    const int stored = m_project->PublishType();
+    const PublishType type = stored >= 0 && stored <= int(PublishType::Pdf) ? PublishType(stored) : PublishType::Html;
+    TypeButton(type)->setChecked(true);
+    OnTypeClicked(type);
 }
 
 QRadioButton *CPublishPage::TypeButton(PublishType type) const
@@ -168,6 +204,8 @@ QRadioButton *CPublishPage::TypeButton(PublishType type) const
         return m_exe;
     case PublishType::Plain:
         return m_plain;
+    case PublishType::Pdf:
+        return m_pdf;
     case PublishType::Html:
         break;
     }
@@ -178,12 +216,17 @@ void CPublishPage::OnTypeClicked(PublishType type)
 {
     m_type = type;
     const bool plain = type == PublishType::Plain;
+    const bool pdf = type == PublishType::Pdf;
+    // Title, music, colour and direction belong to the viewers.
+    const bool viewer = !plain && !pdf;
     m_format->setEnabled(plain);
-    m_title->setEnabled(!plain);
-    m_backColour->setEnabled(!plain);
-    m_soundButton->setEnabled(!plain);
-    m_rightToLeft->setEnabled(!plain);
+    m_title->setEnabled(viewer);
+    m_backColour->setEnabled(viewer);
+    m_soundButton->setEnabled(viewer);
+    m_rightToLeft->setEnabled(viewer);
     m_largeImages->setEnabled(type == PublishType::Html);
+    m_dpi->setEnabled(pdf);
+    m_bleed->setEnabled(pdf);
 }
 
 int CPublishPage::SelectedFormat() const
@@ -249,6 +292,11 @@ bool CPublishPage::OnOK()
         m_project->SetPublishLargeImages(m_largeImages->isChecked());
         if (m_type == PublishType::Plain)
             m_project->SetPublishImageFormat(SelectedFormat());
+        m_project->SetPublishType(int(m_type));
+        if (m_type == PublishType::Pdf) {
+            m_project->SetPublishDpi(m_dpi->value());
+            m_project->SetPublishBleedMm(m_bleed->value());
+        }
     }
     return true;
 }
@@ -265,5 +313,7 @@ PublishSettings CPublishPage::Settings() const
     settings.autoOpen = m_autoOpen->isChecked();
     settings.rightToLeft = m_rightToLeft->isChecked();
     settings.largeImages = m_largeImages->isChecked();
+    settings.pdfDpi = m_dpi->value();
+    settings.pdfBleedMm = m_bleed->value();
     return settings;
 }

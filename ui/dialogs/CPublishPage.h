@@ -1,11 +1,13 @@
 #pragma once
 
 // The "Publish" page of the "Publish Setting" sheet: the output type (HTML,
-// EXE or PLAIN), the viewer's title, background music and page colour (HTML
-// and EXE), the image format (PLAIN), the output location and whether to
-// open the result afterwards. The location must be set before the page can
-// be left. OK stores the location in the project and, for PLAIN, the image
-// format; a change of the format is stored at once.
+// EXE, PLAIN or PDF), the viewer's title, background music and page colour
+// (HTML and EXE), the image format (PLAIN), the resolution and bleed (PDF),
+// the output location and whether to open the result afterwards. The
+// location must be set before the page can be left. OK stores the location
+// and the output type in the project, for PLAIN the image format and for
+// PDF the resolution and bleed; a change of the format is stored at once.
+// The page starts with the output type the album last published.
 //
 //   CPublishPage *page = new CPublishPage(&project);
 //   sheet.AddPage(page);
@@ -20,6 +22,8 @@
 class CColourPicker;
 class QCheckBox;
 class QComboBox;
+class QDoubleSpinBox;
+class QSpinBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -31,6 +35,7 @@ public:
         IDC_HTML = 1010, IDC_EXE = 1011, IDC_PLAIN = 1012, IDC_BACK_COLOUR = 1021,
         IDC_TITLE = 1024, IDC_SOUND = 1025, IDC_LOCATION = 1027, IDC_BROWSE_LOCATION = 1028,
         IDC_BROWSE_SOUND = 1029, IDC_AUTO_OPEN = 1051, IDC_FORMAT = 1058,
+        IDC_PDF = 1013, IDC_DPI = 1059, IDC_BLEED = 1060,
     };
     static constexpr quint32 kInitialBackColour = 0xFFC0C0C0;
     static inline const QString kNoLocation =
@@ -71,6 +76,8 @@ public:
     QCheckBox *AutoOpenBox() const { return m_autoOpen; }
     QCheckBox *RightToLeftBox() const { return m_rightToLeft; }
     QCheckBox *LargeImagesBox() const { return m_largeImages; }
+    QSpinBox *DpiBox() const { return m_dpi; }
+    QDoubleSpinBox *BleedBox() const { return m_bleed; }
 
 private:
     void OnTypeClicked(PublishType type);
@@ -83,6 +90,7 @@ private:
     QRadioButton *m_html = nullptr;
     QRadioButton *m_exe = nullptr;
     QRadioButton *m_plain = nullptr;
+    QRadioButton *m_pdf = nullptr;
     QLineEdit *m_title = nullptr;
     QLineEdit *m_sound = nullptr;
     QPushButton *m_soundButton = nullptr;
@@ -93,4 +101,6 @@ private:
     QCheckBox *m_autoOpen = nullptr;
     QCheckBox *m_rightToLeft = nullptr;
     QCheckBox *m_largeImages = nullptr;
+    QSpinBox *m_dpi = nullptr;
+    QDoubleSpinBox *m_bleed = nullptr;
 };

@@ -1,0 +1,163 @@
+// A print-ready PDF, as a user makes it: `pagora publish ALBUM --type pdf`
+// at 300 pixels per inch on a 20-page album of A4 landscape pages (3508 x
+// 2480), four panels a page, each showing one of sixteen 4000 x 3000 JPEG
+// photos (12 megapixels). Includes opening the project, decoding and drawing
+// every page on the publish workers and writing the PDF. Reports the time a
+// page and the PDF's size, which must stay under 60 MB. The album is made
+// and saved once in a temporary folder.
+//
+//   bench/pdf_bench
+
+#include <memory>
+
+#include <sys/resource.h>
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include "app/CKestrineProject.h"
+#include "app/CLayout.h"
+#include "app/IPhotoList.h"
+#include "page/CPageCollection.h"
+#include "page/CPageItem.h"
+#include "page/CPhotoPanel.h"
+#include "page/IPageOwner.h"
+
+namespace {
+
+constexpr int kPages = 20;
+constexpr int kPhotos = 16;
+// A4 landscape at 300 pixels per inch.
+constexpr int kPageWidth = 3508;
+constexpr int kPageHeight = 2480;
+
+// Photo-like content (smooth shading with fine detail) so the JPEG decoder
+// does realistic work.
+QImage MakePhoto(int seed)
+{
+    QImage photo(4000, 3000, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            const int noise = ((x * 7 + y * 13 + seed * 101) ^ (x >> 3)) & 0x1F;
+            line[x] = qRgb((x / 16 + seed * 40 + noise) & 0xFF, (y / 12 + noise) & 0xFF,
+                           ((x + y) / 28 + seed * 25) & 0xFF);
+        }
+    }
+    return photo;
+}
+
+// The album saved as a project file, as the program would leave it.
+struct SavedAlbum {
+    SavedAlbum()
+    {
+        CKestrineProject project;
+        project.Create(dir.path(), QStringLiteral("Bench"));
+        project.SetPageWidth(kPageWidth);
+        project.SetPageHeight(kPageHeight);
+        CPlainPhotoList photos;
+        for (int i = 0; i < kPhotos; ++i) {
+            const QString path = project.PhotosFolder() + QStringLiteral("photo%1.jpg").arg(i);
+            MakePhoto(i).save(path, "JPEG", 90);
+            photos.AddPhoto(path);
+        }
+        CLayout layout;
+        for (int i = 0; i < 4; ++i) {
+            auto panel = std::make_unique<CPanelGeometry>();
+            panel->SetAttribute(QStringLiteral("left"), QString::number(0.5 * (i % 2)));
+            panel->SetAttribute(QStringLiteral("top"), QString::number(0.5 * (i / 2)));
+            panel->SetAttribute(QStringLiteral("width"), QStringLiteral("0.5"));
+            panel->SetAttribute(QStringLiteral("height"), QStringLiteral("0.5"));
+            panel->SetAttribute(QStringLiteral("LM"), QStringLiteral("1"));
+            panel->SetAttribute(QStringLiteral("TM"), QStringLiteral("1"));
+            panel->SetAttribute(QStringLiteral("RM"), QStringLiteral("-2"));
+            panel->SetAttribute(QStringLiteral("BM"), QStringLiteral("-2"));
+            layout.AppendPanel(std::move(panel));
+        }
+        CPageItem::Settings settings;
+        settings.pageSize = QSize(kPageWidth, kPageHeight);
+        settings.frameSize = 15;
+        settings.margin = 12;
+        settings.frameColor = 0xFF202020;
+        settings.backgroundColor = 0xFFFFFFFF;
+        CPlainPageOwner owner;
+        CPageCollection pages(&owner);
+        for (int p = 0; p < kPages; ++p) {
+            const QString path = project.NewPagePath();
+            std::unique_ptr<CPageItem> page =
+                CPageItem::Create(&layout, &owner, &project, path, QSize(), settings);
+            for (int i = 0; i < 4; ++i)
+                page->Layout().PanelAt(i)->SetPhoto(photos.PhotoAt((p * 4 + i) % kPhotos));
+            owner.AppendKey(path);
+            pages.Insert(std::move(page));
+        }
+        saved = project.Save(&photos, &pages);
+        file = project.ProjectFile();
+    }
+
+    QTemporaryDir dir;
+    QString file;
+    bool saved = false;
+};
+
+double ChildCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+constexpr double kLargestPdfMegabytes = 60;
+
+void PublishPdf(benchmark::State &state)
+{
+    static SavedAlbum album;
+    if (!album.saved) {
+        state.SkipWithError("the album could not be saved");
+        return;
+    }
+    const QString pagora = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/pagora");
+    QTemporaryDir out;
+    const QString pdf = out.path() + QStringLiteral("/PDF/Bench.pdf");
+    const double cpuBefore = ChildCpuSeconds();
+    for (auto _ : state) {
+        QProcess process;
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(pagora, {QStringLiteral("publish"), album.file, QStringLiteral("--type"), QStringLiteral("pdf"),
+                               QStringLiteral("--dpi"), QStringLiteral("300"), QStringLiteral("--out"), out.path()});
+        if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+            state.SkipWithError("pagora publish failed");
+            return;
+        }
+    }
+    const double megabytes = double(QFileInfo(pdf).size()) / (1024 * 1024);
+    state.counters["pdf_MB"] = megabytes;
+    state.counters["s_per_page"] =
+        benchmark::Counter(double(kPages) * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["cpu_s_per_page"] =
+        (ChildCpuSeconds() - cpuBefore) / (double(kPages) * double(state.iterations()));
+    if (!(megabytes > 0) || megabytes >= kLargestPdfMegabytes)
+        state.SkipWithError("the PDF is not under 60 MB");
+}
+BENCHMARK(PublishPdf)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
