@@ -168,6 +168,8 @@ PanelPhoto ExportPhotoAt(CPhotoPanel &panel, const FloatRect &r, double deviceSc
             // Qt's reader for what it cannot take (CMYK).
             // (A photo file is read whole; one far larger than its pixels
             // could need is left to the reader, which reads as it goes.)
+            // (Read, not mapped: a photo cut short by another program while
+            // it is decoded must not bring the publish down.)
             QImage image;
             if (file.size() <= (qint64(256) << 20) && file.seek(0))
                 image = JpegCodec::DecodeReduced(file.readAll(), denominator);

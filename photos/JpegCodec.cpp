@@ -125,6 +125,13 @@ int Rgb32PixelFormat()
     return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRX : TJPF_XRGB;
 }
 
+// The same bytes with the fourth as alpha: the decoder fills it with 0xFF,
+// which RGB32 wants there.
+int OpaqueRgb32PixelFormat()
+{
+    return QSysInfo::ByteOrder == QSysInfo::LittleEndian ? TJPF_BGRA : TJPF_ARGB;
+}
+
 // Decodes jpeg at decoded (one of its scaling factors' sizes) straight into
 // an RGB32 image; flags as tjDecompress2 takes them.
 QImage DecodeInto(tjhandle decoder, const QByteArray &jpeg, const QSize &decoded, qint64 maxPixels, int flags)
@@ -135,16 +142,11 @@ QImage DecodeInto(tjhandle decoder, const QByteArray &jpeg, const QSize &decoded
     if (image.isNull())
         return QImage();
     if (tjDecompress2(decoder, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), image.bits(),
-                      decoded.width(), int(image.bytesPerLine()), decoded.height(), Rgb32PixelFormat(), flags)
+                      decoded.width(), int(image.bytesPerLine()), decoded.height(), OpaqueRgb32PixelFormat(),
+                      flags)
             != 0
         && tjGetErrorCode(decoder) == TJERR_FATAL)
         return QImage();
-    // The X bytes are undefined; RGB32 wants them opaque.
-    for (int y = 0; y < image.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x)
-            line[x] |= 0xFF000000u;
-    }
     return image;
 }
 
