@@ -247,6 +247,14 @@ CBitmapHolder &CPageRenderer::CanvasCache()
     return holder;
 }
 
+namespace {
+bool thePagesInUse = false;
+} // namespace
+
+void CPageRenderer::SetPagesInUse(bool inUse) { thePagesInUse = inUse; }
+
+bool CPageRenderer::PagesInUse() { return thePagesInUse; }
+
 CBitmapHolder &CPageRenderer::ExportBitmap()
 {
     static CBitmapHolder holder;

@@ -64,6 +64,13 @@ public:
     // One page at page size while publishing.
     static CBitmapHolder &ExportBitmap();
 
+    // A publish's workers are reading the pages (the window's publish runs
+    // its event loop meanwhile): the interface thread leaves the pages as
+    // they are until it ends, and a canvas resized meanwhile rescales its
+    // notes afterwards. Interface thread only.
+    static void SetPagesInUse(bool inUse);
+    static bool PagesInUse();
+
     // Draws page into the area (at the painter's origin) for target, taking
     // photos from photos. A panel whose photo cannot be read keeps it: the
     // canvas shows the missing photo's placeholder there, the export the

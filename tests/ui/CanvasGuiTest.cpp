@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "page/CPageRenderer.h"
 #include "page/CWText.h"
 #include "tests/support/Wait.h"
 #include "tests/ui/CanvasTestSupport.h"
@@ -467,4 +468,25 @@ TEST_F(CanvasFixture, AnEditedNoteGrowsToShowItsTextInsideThePage)
     EXPECT_GE(grown.width(), placed.width());
     ASSERT_TRUE(test_wait::RunQueuedWork());
     SaveArtifact(ui.canvas->grab().toImage(), QStringLiteral("editing_grown_note.png"));
+}
+
+// While a publish's workers copy the page's notes, a canvas resized by the
+// window leaves them alone; they follow its size once the publish is over.
+TEST_F(CanvasFixture, ANoteKeepsStillWhileAPublishReadsItAndFollowsTheCanvasAfter)
+{
+    ui.canvas->OnCommand(CPageItem::kCommandInsertText);
+    QTest::mouseClick(ui.canvas, Qt::LeftButton, {}, QPoint(40, 40));
+    ASSERT_EQ(ui.Page()->Widgets().Count(), 1);
+    const CWidget *note = ui.Page()->Widgets().At(0);
+    const WidgetRect before = note->GetRect();
+    const QSize size = ui.canvas->size();
+
+    CPageRenderer::SetPagesInUse(true);
+    ui.canvas->resize(size * 2);
+    EXPECT_EQ(note->GetRect().left, before.left);
+    EXPECT_EQ(note->GetRect().right, before.right);
+    CPageRenderer::SetPagesInUse(false);
+    ui.canvas->repaint();
+    EXPECT_NEAR(note->GetRect().left, 2 * before.left, 2);
+    EXPECT_NEAR(note->GetRect().right, 2 * before.right, 2);
 }

@@ -197,8 +197,21 @@ void CImageViewWnd::XorOutline(const QRect &rect)
     ToggleOutline(rect);
 }
 
+void CImageViewWnd::RescaleNotes()
+{
+    if (CPageRenderer::PagesInUse()) {
+        m_rescalePending = true;
+        return;
+    }
+    m_rescalePending = false;
+    if (m_page && !size().isEmpty())
+        m_page->Widgets().RescaleAll(m_page->PageSize(), size());
+}
+
 void CImageViewWnd::PaintContent(QPainter *dc)
 {
+    if (m_rescalePending)
+        RescaleNotes();
     if (m_page)
         CPageRenderer::RenderToCanvas(*m_page, dc, rect());
     if (hasFocus()) {
@@ -448,8 +461,7 @@ void CImageViewWnd::resizeEvent(QResizeEvent *event)
 {
     CScrollablePanel::resizeEvent(event);
     update();
-    if (m_page && !size().isEmpty())
-        m_page->Widgets().RescaleAll(m_page->PageSize(), size());
+    RescaleNotes();
     // A note being edited while the canvas zooms: the editor follows it.
     if (m_noteEditor->IsEditing() && m_page && m_editedNote && NoteOnPage(*m_page, m_editedNote))
         m_noteEditor->Place(NoteEditorRect(*m_editedNote));

@@ -136,6 +136,9 @@ protected:
 
 private:
     void StartSwapDrag();
+    // The page's notes follow the canvas size, unless a publish is reading
+    // the pages (CPageRenderer::PagesInUse): then at the next paint after.
+    void RescaleNotes();
     // Files of a drop imported through the photo list, the first of them
     // placed in the panel at pagePoint of the page with key; one step.
     void ImportIntoPanel(const QStringList &files, const QPoint &pagePoint);
@@ -155,4 +158,7 @@ private:
     QPointer<CImageListBox> m_photoList;
     CNoteEditor *m_noteEditor = nullptr; // child
     CWText *m_editedNote = nullptr;      // while the editor is open
+    // Resized while a publish read the pages: the notes follow at the next
+    // paint after it.
+    bool m_rescalePending = false;
 };

@@ -2,6 +2,7 @@
 
 #include "app/CKestrineProject.h"
 #include "page/CPageCollection.h"
+#include "page/CPageRenderer.h"
 #include "publish/CRendererPageExporter.h"
 #include "ui/dialogs/CDesktopResultOpener.h"
 #include "ui/dialogs/CPropertySheet.h"
@@ -35,6 +36,19 @@ PublishOutcome RunWindowPublish(QWidget *owner, CKestrineProject &project,
         pipeline.SetLibraryPath(theSeams.libraryPath);
     if (!theSeams.tempFolder.isEmpty())
         pipeline.SetTempFolder(theSeams.tempFolder);
+    // The workers read the pages while the progress dialog runs the event
+    // loop: nothing there may change them (a resized canvas would rescale
+    // the notes a worker is copying), and the window is drawn anew after.
+    struct PagesInUse {
+        QWidget *window;
+        PagesInUse(QWidget *w) : window(w) { CPageRenderer::SetPagesInUse(true); }
+        ~PagesInUse()
+        {
+            CPageRenderer::SetPagesInUse(false);
+            if (window)
+                window->update();
+        }
+    } inUse(owner);
     return pipeline.Publish(settings);
 }
 
