@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include "page/CBitmapHolder.h"
 #include "page/CPageRenderer.h"
 #include "page/CPhotoPanel.h"
 #include "page/CWText.h"
@@ -212,8 +213,17 @@ void CImageViewWnd::PaintContent(QPainter *dc)
 {
     if (m_rescalePending)
         RescaleNotes();
-    if (m_page)
+    if (m_page && CPageRenderer::PagesInUse()) {
+        // Drawing the page would redo its cache and notes under the publish
+        // workers: what was drawn last stands in, and the whole page is
+        // drawn once the publish is over.
+        const CBitmapHolder &cache = CPageRenderer::CanvasCache();
+        if (cache.IsValid())
+            dc->drawImage(rect(), cache.Image());
+        m_rescalePending = true;
+    } else if (m_page) {
         CPageRenderer::RenderToCanvas(*m_page, dc, rect());
+    }
     if (hasFocus()) {
         // The keyboard is here: a frame in the highlight colour around the
         // part of the page in view (the page may be larger than the view).
