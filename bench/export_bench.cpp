@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include "bench/BenchSupport.h"
 #include "app/CKestrineProject.h"
 #include "app/CLayout.h"
 #include "page/CBitmapHolder.h"
@@ -28,22 +29,6 @@ namespace {
 constexpr int kPages = 20;
 constexpr int kPhotos = 8;
 
-// Photo-like content (smooth shading with fine detail) so the JPEG decoder
-// does realistic work.
-QImage MakePhoto(int seed)
-{
-    QImage photo(4000, 3000, QImage::Format_RGB32);
-    for (int y = 0; y < photo.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
-        for (int x = 0; x < photo.width(); ++x) {
-            const int noise = ((x * 7 + y * 13 + seed * 101) ^ (x >> 3)) & 0x1F;
-            line[x] = qRgb((x / 16 + seed * 40 + noise) & 0xFF, (y / 12 + noise) & 0xFF,
-                           ((x + y) / 28 + seed * 25) & 0xFF);
-        }
-    }
-    return photo;
-}
-
 struct AlbumFixture {
     AlbumFixture()
     {
@@ -52,7 +37,7 @@ struct AlbumFixture {
         QStringList photos;
         for (int i = 0; i < kPhotos; ++i) {
             const QString path = dir.filePath(QStringLiteral("photo%1.jpg").arg(i));
-            MakePhoto(i).save(path, "JPEG", 90);
+            bench::MakePhoto(i).save(path, "JPEG", 90);
             photos.append(path);
         }
         CLayout layout;

@@ -10,8 +10,6 @@
 
 #include <memory>
 
-#include <sys/resource.h>
-
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -22,6 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "bench/BenchSupport.h"
 #include "app/CKestrineProject.h"
 #include "app/CLayout.h"
 #include "app/IPhotoList.h"
@@ -38,22 +37,6 @@ constexpr int kPhotos = 16;
 constexpr int kPageWidth = 3508;
 constexpr int kPageHeight = 2480;
 
-// Photo-like content (smooth shading with fine detail) so the JPEG decoder
-// does realistic work.
-QImage MakePhoto(int seed)
-{
-    QImage photo(4000, 3000, QImage::Format_RGB32);
-    for (int y = 0; y < photo.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
-        for (int x = 0; x < photo.width(); ++x) {
-            const int noise = ((x * 7 + y * 13 + seed * 101) ^ (x >> 3)) & 0x1F;
-            line[x] = qRgb((x / 16 + seed * 40 + noise) & 0xFF, (y / 12 + noise) & 0xFF,
-                           ((x + y) / 28 + seed * 25) & 0xFF);
-        }
-    }
-    return photo;
-}
-
 // The album saved as a project file, as the program would leave it.
 struct SavedAlbum {
     SavedAlbum()
@@ -65,7 +48,7 @@ struct SavedAlbum {
         CPlainPhotoList photos;
         for (int i = 0; i < kPhotos; ++i) {
             const QString path = project.PhotosFolder() + QStringLiteral("photo%1.jpg").arg(i);
-            MakePhoto(i).save(path, "JPEG", 90);
+            bench::MakePhoto(i).save(path, "JPEG", 90);
             photos.AddPhoto(path);
         }
         CLayout layout;
@@ -107,14 +90,6 @@ struct SavedAlbum {
     bool saved = false;
 };
 
-double ChildCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 constexpr double kLargestPdfMegabytes = 60;
 
 void PublishPdf(benchmark::State &state)
@@ -127,7 +102,7 @@ void PublishPdf(benchmark::State &state)
     const QString pagora = QCoreApplication::applicationDirPath() + QStringLiteral("/../bin/pagora");
     QTemporaryDir out;
     const QString pdf = out.path() + QStringLiteral("/PDF/Bench.pdf");
-    const double cpuBefore = ChildCpuSeconds();
+    const double cpuBefore = bench::ChildCpuSeconds();
     for (auto _ : state) {
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -144,7 +119,7 @@ void PublishPdf(benchmark::State &state)
         benchmark::Counter(double(kPages) * double(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["cpu_s_per_page"] =
-        (ChildCpuSeconds() - cpuBefore) / (double(kPages) * double(state.iterations()));
+        (bench::ChildCpuSeconds() - cpuBefore) / (double(kPages) * double(state.iterations()));
     if (!(megabytes > 0) || megabytes >= kLargestPdfMegabytes)
         state.SkipWithError("the PDF is not under 60 MB");
 }

@@ -9,8 +9,6 @@
 
 #include <memory>
 
-#include <sys/resource.h>
-
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -20,6 +18,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "bench/BenchSupport.h"
 #include "app/CKestrineProject.h"
 #include "app/CLayout.h"
 #include "app/IPhotoList.h"
@@ -33,22 +32,6 @@ namespace {
 constexpr int kPages = 20;
 constexpr int kPhotos = 8;
 
-// Photo-like content (smooth shading with fine detail) so the JPEG decoder
-// does realistic work.
-QImage MakePhoto(int seed)
-{
-    QImage photo(4000, 3000, QImage::Format_RGB32);
-    for (int y = 0; y < photo.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
-        for (int x = 0; x < photo.width(); ++x) {
-            const int noise = ((x * 7 + y * 13 + seed * 101) ^ (x >> 3)) & 0x1F;
-            line[x] = qRgb((x / 16 + seed * 40 + noise) & 0xFF, (y / 12 + noise) & 0xFF,
-                           ((x + y) / 28 + seed * 25) & 0xFF);
-        }
-    }
-    return photo;
-}
-
 // The album saved as a project file, as the program would leave it.
 struct SavedAlbum {
     SavedAlbum()
@@ -60,7 +43,7 @@ struct SavedAlbum {
         CPlainPhotoList photos;
         for (int i = 0; i < kPhotos; ++i) {
             const QString path = project.PhotosFolder() + QStringLiteral("photo%1.jpg").arg(i);
-            MakePhoto(i).save(path, "JPEG", 90);
+            bench::MakePhoto(i).save(path, "JPEG", 90);
             photos.AddPhoto(path);
         }
         CLayout layout;
@@ -102,14 +85,6 @@ struct SavedAlbum {
     bool saved = false;
 };
 
-double ChildCpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-           + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
 void PublishHtml(benchmark::State &state)
 {
     static SavedAlbum album;
@@ -121,7 +96,7 @@ void PublishHtml(benchmark::State &state)
     QTemporaryDir out;
     // The publish runs in a child process: its CPU time is the figure that
     // does not depend on how busy the machine is.
-    const double cpuBefore = ChildCpuSeconds();
+    const double cpuBefore = bench::ChildCpuSeconds();
     for (auto _ : state) {
         QProcess process;
         process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -137,7 +112,7 @@ void PublishHtml(benchmark::State &state)
         benchmark::Counter(double(kPages) * double(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["cpu_s_per_page"] =
-        (ChildCpuSeconds() - cpuBefore) / (double(kPages) * double(state.iterations()));
+        (bench::ChildCpuSeconds() - cpuBefore) / (double(kPages) * double(state.iterations()));
 }
 // 0: the pages and their strip thumbnails; 1: also each page at twice its
 // size (the photos have the pixels for it), as an HTML publish does by default.

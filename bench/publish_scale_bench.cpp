@@ -24,6 +24,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 
+#include "bench/BenchSupport.h"
+
 extern char **environ;
 
 namespace {
@@ -34,23 +36,7 @@ QString CacheFolder()
 {
     const QString set = qEnvironmentVariable("PAGORA_BENCH_CACHE");
     return (set.isEmpty() ? QDir::tempPath() + QStringLiteral("/pagora-bench-cache") : set)
-           + QStringLiteral("/photos-4000x3000-v1/");
-}
-
-// Photo-like content (smooth shading with fine detail) so the JPEG decoder
-// does realistic work.
-QImage MakePhoto(int seed)
-{
-    QImage photo(4000, 3000, QImage::Format_RGB32);
-    for (int y = 0; y < photo.height(); ++y) {
-        auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
-        for (int x = 0; x < photo.width(); ++x) {
-            const int noise = ((x * 7 + y * 13 + seed * 101) ^ (x >> 3)) & 0x1F;
-            line[x] = qRgb((x / 16 + seed * 40 + noise) & 0xFF, (y / 12 + noise + seed * 3) & 0xFF,
-                           ((x + y) / 28 + seed * 25) & 0xFF);
-        }
-    }
-    return photo;
+           + QStringLiteral("/photos-4000x3000-v2/");
 }
 
 bool EnsurePhotos()
@@ -61,7 +47,7 @@ bool EnsurePhotos()
     if (!QDir().mkpath(folder))
         return false;
     for (int i = 0; i < kPhotos; ++i)
-        if (!MakePhoto(i).save(folder + QStringLiteral("photo%1.jpg").arg(i), "JPEG", 90))
+        if (!bench::MakePhoto(i).save(folder + QStringLiteral("photo%1.jpg").arg(i), "JPEG", 90))
             return false;
     QFile done(folder + QStringLiteral(".complete"));
     return done.open(QIODevice::WriteOnly);
