@@ -3,7 +3,6 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
-#include <thread>
 
 #include <unistd.h>
 
@@ -58,7 +57,7 @@ void CConsoleTaskRunner::RunTask(ITaskable &task, TaskProgress &record)
                 break;
             }
             Show(record.percent, false);
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            task.WaitForEnd(std::chrono::milliseconds(100));
         }
         Show(record.percent, true);
     }

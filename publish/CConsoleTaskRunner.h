@@ -1,8 +1,8 @@
 #pragma once
 
-// Runs a task on the terminal: polls it every 100 ms and shows its percent,
-// on one updating line when the output is a terminal and as a new line for
-// every change otherwise. Ctrl+C asks the task to stop between two steps, so
+// Runs a task on the terminal: polls it every 100 ms (and at once when it
+// ends) and shows its percent, on one updating line when the output is a
+// terminal and as a new line for every change otherwise. Ctrl+C asks the task to stop between two steps, so
 // whatever the task leaves behind is cleaned up as after a Cancel.
 
 #include <cstdio>

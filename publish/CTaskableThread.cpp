@@ -63,3 +63,9 @@ void CTaskableThread::Stop()
     if (m_thread.joinable() && m_completed.load())
         m_thread.join();
 }
+
+bool CTaskableThread::WaitForEnd(std::chrono::milliseconds timeout)
+{
+    // ThreadProc wakes the waiters once Run() has returned.
+    return handoff::WaitUntil([this] { return m_completed.load(); }, std::chrono::steady_clock::now() + timeout);
+}

@@ -28,6 +28,7 @@ public:
     bool Start() override;
     void Stop() override;
     void Run() override {}
+    bool WaitForEnd(std::chrono::milliseconds timeout) override;
 
 private:
     static void ThreadProc(CTaskableThread *task);

@@ -9,6 +9,9 @@
 // The view lives on the user-interface thread; what a task does in Run()
 // happens on its own thread.
 
+#include <chrono>
+#include <thread>
+
 #include <QString>
 
 // The status record the progress view lends to the task.
@@ -45,4 +48,12 @@ public:
     virtual void Stop() = 0;
     // The work itself, on the task's thread.
     virtual void Run() = 0;
+    // Returns when the task's work has ended or timeout has passed, whichever
+    // comes first, so a view can poll at its pace yet see the end at once;
+    // true when it has ended. (A task that cannot tell waits out timeout.)
+    virtual bool WaitForEnd(std::chrono::milliseconds timeout)
+    {
+        std::this_thread::sleep_for(timeout);
+        return false;
+    }
 };

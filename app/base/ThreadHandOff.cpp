@@ -127,6 +127,11 @@ void RunBlocking(const std::function<void()> &work)
 
 void WaitUntil(const std::function<bool()> &done)
 {
+    WaitUntil(done, std::chrono::steady_clock::time_point::max());
+}
+
+bool WaitUntil(const std::function<bool()> &done, std::chrono::steady_clock::time_point deadline)
+{
     const bool run = OnInterfaceThread();
     HandOffQueue &q = HandOffQueue::Instance();
     std::unique_lock lock(q.mutex);
@@ -137,8 +142,12 @@ void WaitUntil(const std::function<bool()> &done)
             lock.lock();
             continue;
         }
-        q.wake.wait(lock);
+        if (deadline == std::chrono::steady_clock::time_point::max())
+            q.wake.wait(lock);
+        else if (q.wake.wait_until(lock, deadline) == std::cv_status::timeout)
+            return done();
     }
+    return true;
 }
 
 void Wake()

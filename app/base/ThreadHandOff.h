@@ -11,6 +11,7 @@
 // over is seen by the work, and what the work wrote is seen by a sender that
 // waited for it.
 
+#include <chrono>
 #include <functional>
 
 class QObject;
@@ -37,6 +38,8 @@ void Post(QObject *context, std::function<void()> work);
 // calls Wake() afterwards.
 void WaitUntil(const std::function<bool()> &done);
 void Wake();
+// The same, giving up at deadline; returns whether done() holds.
+bool WaitUntil(const std::function<bool()> &done, std::chrono::steady_clock::time_point deadline);
 
 // For hand-offs that go another way (a task given to a thread pool): the
 // sender calls Sent() once the task is made, the task calls Received()

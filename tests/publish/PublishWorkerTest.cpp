@@ -111,6 +111,24 @@ TEST(TaskableThreadTest, StatesFollowTheThreadFromStartToEnd)
     EXPECT_EQ(task.GetState(), kTaskEnded);
 }
 
+// A view polling the task sees its end at once, not at its next poll: the
+// wait gives up at its timeout while the task runs and returns as soon as
+// Run() has returned (a wait that only slept would report false here after
+// ten minutes).
+TEST(TaskableThreadTest, WaitForEndReturnsWhenTheWorkEnds)
+{
+    CGatedTask task;
+    ASSERT_TRUE(task.Start());
+    WaitFor(task.entered);
+    EXPECT_FALSE(task.WaitForEnd(5ms)) << "still at the gate";
+
+    std::thread opener([&] { task.gate.Open(); });
+    EXPECT_TRUE(task.WaitForEnd(10min));
+    opener.join();
+    EXPECT_FALSE(task.IsRunning());
+    EXPECT_TRUE(task.WaitForEnd(0ms)) << "an ended task is not waited for";
+}
+
 // Stop waits on the user-interface thread without delivering its events (a
 // window must not be re-entered while it stops a task), yet work the task
 // hands to that thread meanwhile runs, so the stop cannot deadlock.
