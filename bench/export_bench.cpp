@@ -1,7 +1,8 @@
 // Publishing's rendering step: a 20-page album of 1200 x 900 pages, four
 // panels a page, each showing a 4000 x 3000 JPEG photo, exported page by
 // page (PrepareExportBitmap + ExportPage) as JPEG at quality 100. Reports
-// seconds per page. The album is made once in a temporary folder.
+// seconds per page. The album is made once in a temporary folder. Also the
+// decode of a photo cropped to its panel, whole and only the rows shown.
 //
 //   bench/export_bench [--benchmark_filter=...]
 
@@ -10,10 +11,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTransform>
 
 #include "bench/BenchSupport.h"
 #include "app/CKestrineProject.h"
@@ -23,6 +26,7 @@
 #include "page/CPageRenderer.h"
 #include "page/CPhotoPanel.h"
 #include "page/IPageOwner.h"
+#include "photos/JpegCodec.h"
 
 namespace {
 
@@ -99,6 +103,33 @@ void ExportAlbum(benchmark::State &state)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(ExportAlbum)->Unit(benchmark::kSecond)->Iterations(2)->UseRealTime();
+
+// An upright 3000 x 4000 photo in a wide 579 x 429 panel (an anchors' page
+// panel) shows 56 % of its rows: decoded at a quarter, whole (as a PDF page
+// needs it) against only the rows the page shows.
+void DecodeUprightPhotoForAWidePanel(benchmark::State &state)
+{
+    static const QByteArray jpeg = [] {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        bench::MakePhoto(3).transformed(QTransform().rotate(90)).save(&buffer, "JPEG", 90);
+        return bytes;
+    }();
+    JpegCodec::Rows rows;
+    if (state.range(0) == 1) {
+        const int shown = 750 * 429 / 579;
+        rows = {(1000 - shown) / 2 - 3, (1000 + shown) / 2 + 3};
+    }
+    for (auto _ : state) {
+        const QImage image = JpegCodec::DecodeReduced(jpeg, 4, nullptr, qint64(1) << 28, rows);
+        if (image.size() != QSize(750, 1000))
+            state.SkipWithError("not decoded");
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    state.SetLabel(state.range(0) == 1 ? "shown rows" : "whole photo");
+}
+BENCHMARK(DecodeUprightPhotoForAWidePanel)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

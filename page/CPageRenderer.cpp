@@ -134,6 +134,11 @@ PanelPhoto CanvasPhoto(CPhotoPanel &panel, const FloatRect &)
     return {photo ? *photo : QImage(), 1.0};
 }
 
+// How much of its photo a panel drawn for export needs: what the panel
+// shows (a page image), or the whole photo (a PDF page runs it on into the
+// bleed).
+enum class PhotoExtent { Shown, Whole };
+
 // The export decodes its photo from the file (not the image cache, which
 // belongs to the user-interface thread) and says how far it is reduced from
 // the file's pixels.
@@ -141,18 +146,34 @@ PanelPhoto CanvasPhoto(CPhotoPanel &panel, const FloatRect &)
 // A JPEG much larger than its panel is decoded at the smallest of the
 // decoder's 1/2, 1/4 and 1/8 scales that still has at least the panel's
 // pixels across the source part: a fraction of the cost of a full decode and
-// of smoothing down from it, with the same crop and the same look.
+// of smoothing down from it, with the same crop and the same look. Of a
+// photo cropped to its panel (an upright photo in a wide panel) only the
+// rows the panel shows are decoded, with a margin for the smoothing.
 // deviceScale: how many pixels of the written image one page pixel covers.
-PanelPhoto ExportPhotoAt(CPhotoPanel &panel, const FloatRect &r, double deviceScale)
+PanelPhoto ExportPhotoAt(CPhotoPanel &panel, const FloatRect &r, double deviceScale, PhotoExtent extent)
 {
     const QString path = panel.PhotoPath();
     QFile file(path);
     if (!OpenRegularFile(file, path))
         return {QImage(), 1.0}; // no regular file: drawn as a missing photo
-    QImageReader reader(&file);
-    reader.setAutoTransform(false);
-    const QSize full = reader.size();
-    if (reader.format() == QByteArrayLiteral("jpeg") && CImageCache::IsDecodableSize(full)) {
+    // A JPEG is read whole and its size taken from its header, straight
+    // into libjpeg-turbo; Qt's reader for what it cannot take (CMYK), for
+    // other formats, and for a JPEG far larger than its pixels could need,
+    // which the reader reads as it goes. (Read, not mapped: a photo cut
+    // short by another program while it is decoded must not bring the
+    // publish down.)
+    QByteArray jpeg;
+    QSize full;
+    if (file.peek(3) == QByteArrayLiteral("\xFF\xD8\xFF") && file.size() <= (qint64(256) << 20)) {
+        jpeg = file.readAll();
+        full = JpegCodec::StoredSize(jpeg);
+    } else {
+        QImageReader reader(&file);
+        reader.setAutoTransform(false);
+        if (reader.format() == QByteArrayLiteral("jpeg"))
+            full = reader.size();
+    }
+    if (full.isValid() && CImageCache::IsDecodableSize(full)) {
         if (!panel.IsSourceCalced())
             panel.FitSource(r.width, r.height, full.width(), full.height());
         const FloatRect part = panel.SourcePart();
@@ -164,15 +185,17 @@ PanelPhoto ExportPhotoAt(CPhotoPanel &panel, const FloatRect &r, double deviceSc
         if (denominator > 1) {
             const QSize scaled((full.width() + denominator - 1) / denominator,
                                (full.height() + denominator - 1) / denominator);
-            // Straight into the painter's pixel format by libjpeg-turbo;
-            // Qt's reader for what it cannot take (CMYK).
-            // (A photo file is read whole; one far larger than its pixels
-            // could need is left to the reader, which reads as it goes.)
-            // (Read, not mapped: a photo cut short by another program while
-            // it is decoded must not bring the publish down.)
+            const double scale = double(scaled.width()) / full.width();
+            // The drawing copies the part with a pixel around it and
+            // smooths from that; two more rows each way cover rounding.
+            JpegCodec::Rows rows;
+            if (extent == PhotoExtent::Shown && part.height > 0) {
+                rows.first = int(std::floor(part.y * scale)) - 3;
+                rows.end = int(std::ceil((double(part.y) + part.height) * scale)) + 3;
+            }
             QImage image;
-            if (file.size() <= (qint64(256) << 20) && file.seek(0))
-                image = JpegCodec::DecodeReduced(file.readAll(), denominator);
+            if (!jpeg.isEmpty())
+                image = JpegCodec::DecodeReduced(jpeg, denominator, nullptr, qint64(1) << 28, rows);
             if (image.size() != scaled && file.seek(0)) {
                 QImageReader fallback(&file);
                 fallback.setAutoTransform(false);
@@ -185,14 +208,22 @@ PanelPhoto ExportPhotoAt(CPhotoPanel &panel, const FloatRect &r, double deviceSc
                     image.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
                 if (image.format() != drawable)
                     image = image.convertToFormat(drawable);
-                return {image, double(scaled.width()) / full.width()};
+                return {image, scale};
             }
         }
     }
     return {CImageCache::LoadPhoto(path), 1.0};
 }
 
-PanelPhoto ExportPhoto(CPhotoPanel &panel, const FloatRect &r) { return ExportPhotoAt(panel, r, 1.0); }
+PanelPhoto ExportPhoto(CPhotoPanel &panel, const FloatRect &r)
+{
+    return ExportPhotoAt(panel, r, 1.0, PhotoExtent::Shown);
+}
+
+PanelPhoto ExportWholePhoto(CPhotoPanel &panel, const FloatRect &r)
+{
+    return ExportPhotoAt(panel, r, 1.0, PhotoExtent::Whole);
+}
 
 // What follows a redraw of the canvas cache, once the paint is done: the
 // cache becomes the page's snapshot file (the cache is used directly from
@@ -483,13 +514,13 @@ PhotoSource CPageRenderer::DecodeExportPhotos(CPageItem &page)
         if (!panel || panel->PhotoPath().isEmpty())
             continue;
         const FloatRect r = panel->PanelRect(page.FrameSize(), page.PannelMargin(), area.width(), area.height());
-        decoded->emplace_back(panel, ExportPhoto(*panel, r));
+        decoded->emplace_back(panel, ExportWholePhoto(*panel, r));
     }
     return [decoded](CPhotoPanel &panel, const FloatRect &r) {
         for (const auto &[known, photo] : *decoded)
             if (known == &panel)
                 return photo;
-        return ExportPhoto(panel, r);
+        return ExportWholePhoto(panel, r);
     };
 }
 
@@ -630,7 +661,7 @@ bool CPageRenderer::ExportLargePageAt(CPageItem &page, const QString &folder, in
         QPainter painter(&large.Image());
         painter.scale(2.0, 2.0);
         DrawPage(painter, page, page.PageSize(),
-                 [](CPhotoPanel &panel, const FloatRect &r) { return ExportPhotoAt(panel, r, 2.0); },
+                 [](CPhotoPanel &panel, const FloatRect &r) { return ExportPhotoAt(panel, r, 2.0, PhotoExtent::Shown); },
                  DrawTarget::Export);
     }
     return WriteWhole(large.Image(), path, WrittenFormatOf(format));

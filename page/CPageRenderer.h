@@ -126,9 +126,11 @@ public:
     // Renders page at page size into image (which must be page-sized).
     static void RenderExport(CPageItem &page, QImage &image);
     // Decodes every photo of page now, as the export draws it at page size
-    // (fitting the panels that are not yet), and returns the source that
-    // hands them to DrawPage: a publish worker decodes while another one
-    // draws. Runs on publish workers, each with a page of its own.
+    // (fitting the panels that are not yet) but whole, not only the part
+    // its panel shows, since a PDF runs photos on into the bleed; returns
+    // the source that hands them to DrawPage: a publish worker decodes while
+    // another one draws. Runs on publish workers, each with a page of its
+    // own.
     static PhotoSource DecodeExportPhotos(CPageItem &page);
 
     // The long side of a page's thumbnail file.

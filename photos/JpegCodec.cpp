@@ -1,7 +1,13 @@
 #include "photos/JpegCodec.h"
 
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
 #include <QTransform>
 
+#include <jpeglib.h>
 #include <turbojpeg.h>
 
 namespace JpegCodec {
@@ -175,20 +181,122 @@ QImage DecodeScaled(const QByteArray &jpeg, const QSize &box, QSize *fullSize, q
     return DecodeInto(decoder.handle, jpeg, decoded, maxPixels, TJFLAG_FASTDCT);
 }
 
-QImage DecodeReduced(const QByteArray &jpeg, int denominator, QSize *fullSize, qint64 maxPixels)
+namespace {
+
+// A libjpeg decompressor whose errors jump back to the call that set
+// jump instead of ending the process, and whose warnings are not printed.
+// The functions that set jump keep nothing with a destructor on their
+// frames, so the jump skips no clean-up.
+struct RowDecoder {
+    RowDecoder()
+    {
+        info.err = jpeg_std_error(&errors.manager);
+        errors.manager.error_exit = [](j_common_ptr common) {
+            std::longjmp(reinterpret_cast<ErrorJump *>(common->err)->jump, 1);
+        };
+        errors.manager.output_message = [](j_common_ptr) {};
+        jpeg_create_decompress(&info);
+    }
+    ~RowDecoder() { jpeg_destroy_decompress(&info); }
+    RowDecoder(const RowDecoder &) = delete;
+    RowDecoder &operator=(const RowDecoder &) = delete;
+
+    struct ErrorJump {
+        jpeg_error_mgr manager; // first, so the library's pointer is this
+        std::jmp_buf jump;
+    };
+    jpeg_decompress_struct info{};
+    ErrorJump errors{};
+};
+
+// Reads the header and starts decoding at 1/denominator into RGB32's byte
+// order with the accurate DCT, as tjDecompress2 does. False for no JPEG,
+// CMYK, or a result over maxPixels.
+bool StartRows(RowDecoder &decoder, const unsigned char *bytes, unsigned long size, int denominator,
+               qint64 maxPixels, QSize *fullSize)
+{
+    jpeg_decompress_struct &info = decoder.info;
+    if (setjmp(decoder.errors.jump))
+        return false;
+    jpeg_mem_src(&info, bytes, size);
+    if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || info.image_width == 0 || info.image_height == 0)
+        return false;
+    *fullSize = QSize(int(std::min<JDIMENSION>(info.image_width, INT_MAX)),
+                      int(std::min<JDIMENSION>(info.image_height, INT_MAX)));
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK)
+        return false;
+    info.scale_num = 1;
+    info.scale_denom = unsigned(denominator);
+    info.dct_method = JDCT_ISLOW;
+    info.out_color_space = QSysInfo::ByteOrder == QSysInfo::LittleEndian ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+    jpeg_calc_output_dimensions(&info);
+    if (qint64(info.output_width) * info.output_height > maxPixels)
+        return false;
+    return jpeg_start_decompress(&info) == TRUE;
+}
+
+// Decodes rows [first, end) into bits (one line every stride bytes, row 0
+// first), skipping the rows above. False when the data is broken beyond
+// what the decoder makes good (a photo cut short is finished in grey).
+bool ReadRows(RowDecoder &decoder, unsigned char *bits, qsizetype stride, JDIMENSION first, JDIMENSION end)
+{
+    jpeg_decompress_struct &info = decoder.info;
+    if (setjmp(decoder.errors.jump))
+        return false;
+    if (first > 0 && jpeg_skip_scanlines(&info, first) != first)
+        return false;
+    while (info.output_scanline < end) {
+        JSAMPROW lines[16];
+        const JDIMENSION count = std::min<JDIMENSION>(16, end - info.output_scanline);
+        for (JDIMENSION i = 0; i < count; ++i)
+            lines[i] = bits + qsizetype(info.output_scanline + i) * stride;
+        if (jpeg_read_scanlines(&info, lines, count) == 0)
+            return false;
+    }
+    // The rest of the file is not read: the decoder is let go unfinished.
+    return true;
+}
+
+} // namespace
+
+QSize StoredSize(const QByteArray &jpeg)
+{
+    RowDecoder decoder;
+    QSize full;
+    if (!jpeg.isEmpty())
+        StartRows(decoder, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()), 8, 0, &full);
+    return full;
+}
+
+QImage DecodeReduced(const QByteArray &jpeg, int denominator, QSize *fullSize, qint64 maxPixels, Rows rows)
 {
     if (denominator != 1 && denominator != 2 && denominator != 4 && denominator != 8)
         return QImage();
-    CHandle decoder(tjInitDecompress());
+    RowDecoder decoder;
     QSize full;
-    const bool rgb = decoder.handle && ReadHeader(decoder.handle, jpeg, &full);
+    const bool started = !jpeg.isEmpty() && StartRows(decoder, Bytes(jpeg), static_cast<unsigned long>(jpeg.size()),
+                                                      denominator, maxPixels, &full);
     if (fullSize && full.isValid())
         *fullSize = full;
-    if (!rgb)
+    if (!started)
         return QImage();
-    const tjscalingfactor factor{1, denominator};
-    return DecodeInto(decoder.handle, jpeg, QSize(TJSCALED(full.width(), factor), TJSCALED(full.height(), factor)),
-                      maxPixels, 0);
+    const int width = int(decoder.info.output_width);
+    const int height = int(decoder.info.output_height);
+    QImage image(width, height, QImage::Format_RGB32);
+    if (image.isNull())
+        return QImage();
+    const int first = std::clamp(rows.first, 0, height - 1);
+    const int end = std::clamp(rows.end, first + 1, height);
+    unsigned char *bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+    if (!ReadRows(decoder, bits, stride, JDIMENSION(first), JDIMENSION(end)))
+        return QImage();
+    const qsizetype rowBytes = qsizetype(width) * 4;
+    for (int y = 0; y < first; ++y)
+        std::memcpy(bits + y * stride, bits + first * stride, size_t(rowBytes));
+    for (int y = end; y < height; ++y)
+        std::memcpy(bits + y * stride, bits + (end - 1) * stride, size_t(rowBytes));
+    return image;
 }
 
 QByteArray EncodeBest(const QImage &image, int quality)

@@ -6,6 +6,8 @@
 //
 // Pure functions of their bytes; safe on any thread.
 
+#include <climits>
+
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
@@ -49,13 +51,28 @@ QByteArray TransformLosslessly(const QByteArray &jpeg, Transform transform);
 QImage DecodeScaled(const QByteArray &jpeg, const QSize &box, QSize *fullSize = nullptr,
                     qint64 maxPixels = qint64(1) << 28);
 
+// The stored size of a JPEG, read from its header; invalid when the bytes
+// are no JPEG. CMYK photos have one too (DecodeReduced declines them).
+QSize StoredSize(const QByteArray &jpeg);
+
+// Rows [first, end) of a decoded image.
+struct Rows {
+    int first = 0;
+    int end = INT_MAX;
+};
+
 // Decodes jpeg at 1/denominator (1, 2, 4 or 8) of its stored size, each
 // side rounded up, straight into RGB32 with the accurate DCT: what a
 // published page draws from. *fullSize (if given) receives the stored size.
 // Null when the bytes are no JPEG (or CMYK) or the result would be larger
 // than maxPixels.
+//
+// Only the rows asked for are decoded (the ones a page shows of a photo
+// cropped to its panel): the file is read no further than their end, and
+// the rows above them are only skipped through. The image still has the
+// whole reduced size; each row outside repeats the nearest decoded one.
 QImage DecodeReduced(const QByteArray &jpeg, int denominator, QSize *fullSize = nullptr,
-                     qint64 maxPixels = qint64(1) << 28);
+                     qint64 maxPixels = qint64(1) << 28, Rows rows = {});
 
 // image (any format; alpha is dropped) as a baseline JPEG at quality with
 // full-resolution colour (4:4:4), encoded from its pixels as they are.

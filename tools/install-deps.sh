@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-image-formats-plugins qt6-svg-dev
-  libpugixml-dev libminizip-dev zlib1g-dev libgif-dev libturbojpeg0-dev libheif-dev
+  libpugixml-dev libminizip-dev zlib1g-dev libgif-dev libturbojpeg0-dev libjpeg62-turbo-dev libheif-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   fonts-liberation xvfb xauth unzip python3 clang-14 libclang-rt-14-dev libfuzzer-14-dev
   g++-mingw-w64-i686 libz-mingw-w64-dev binutils-mingw-w64-i686

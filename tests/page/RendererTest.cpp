@@ -411,6 +411,43 @@ TEST_F(Album, JpegIsTwentyFourBitAtQualityHundredUnlessGrey)
     EXPECT_EQ(components(greyPath), 1);
 }
 
+// A page image decodes of an upright photo in a wide panel only the rows
+// the panel shows; the page comes out exactly as drawn from the whole photo
+// (as a PDF page draws it), panned or centred, turned or not. Every row of
+// the photo differs, so a row too few at a crop's edge would show.
+TEST_F(Album, ExportDecodingOnlyTheRowsShownDrawsAsTheWholePhoto)
+{
+    QImage upright(1200, 1600, QImage::Format_RGB32);
+    for (int y = 0; y < upright.height(); ++y)
+        for (int x = 0; x < upright.width(); ++x)
+            upright.setPixel(x, y, qRgb((y * 5) & 0xFF, (x / 5 + y) & 0xFF, (y / 3) & 0xFF));
+    const QString photo = SavePhoto(upright, QStringLiteral("upright.jpg"));
+    CPageItem *page = AddPage({{0, 0, 1, 0.25f}, {0, 0.25f, 1, 0.25f}, {0, 0.5f, 0.5f, 0.5f}}, QSize(400, 600), 4,
+                              2, 0xFF101010);
+    for (int i = 0; i < 3; ++i)
+        page->Layout().PanelAt(i)->SetPhoto(photo);
+    page->Layout().PanelAt(1)->SetSourcePart(FloatRect{0, 1013, 1200, 453}); // panned near the bottom
+    page->Layout().PanelAt(2)->SetRotate(90);
+
+    const QImage shownRows = Export(*page);
+    QImage wholePhotos(page->PageSize(), QImage::Format_RGB32);
+    wholePhotos.fill(page->BackgroundColor());
+    {
+        QPainter painter(&wholePhotos);
+        CPageRenderer::DrawPage(painter, *page, wholePhotos.size(), CPageRenderer::DecodeExportPhotos(*page),
+                                DrawTarget::Export);
+    }
+    ASSERT_EQ(shownRows.size(), wholePhotos.size());
+    int differing = 0;
+    for (int y = 0; y < shownRows.height(); ++y)
+        for (int x = 0; x < shownRows.width(); ++x)
+            differing += shownRows.pixel(x, y) != wholePhotos.pixel(x, y) ? 1 : 0;
+    EXPECT_EQ(differing, 0);
+    // The photo shows, rows apart.
+    EXPECT_NE(shownRows.pixel(200, 75) | 0xFF000000, page->BackgroundColor() | 0xFF000000);
+    EXPECT_NE(shownRows.pixel(200, 70), shownRows.pixel(200, 80));
+}
+
 TEST_F(Album, ExportPageNamesFilesByListPositionAndKeepsMissingPhotos)
 {
     CPageItem *first = AddPage({{0, 0, 1, 1}}, QSize(100, 80), 0, 0, 0xFF00FF00);

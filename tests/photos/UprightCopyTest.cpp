@@ -1,6 +1,9 @@
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -273,6 +276,48 @@ TEST(JpegCodec, DecodesAtAReductionWithEachSideRoundedUp)
     EXPECT_TRUE(JpegCodec::DecodeReduced(jpeg, 3).isNull()) << "no such reduction";
     EXPECT_TRUE(JpegCodec::DecodeReduced(QByteArray("not a jpeg"), 2).isNull());
     EXPECT_TRUE(JpegCodec::DecodeReduced(jpeg, 1, nullptr, 1000).isNull()) << "over the pixel limit";
+}
+
+// Of a photo cropped to its panel only the rows shown are decoded: they are
+// the rows of a whole decode, pixel for pixel, and the rows around them
+// repeat the nearest decoded one. Every row of the photo differs from its
+// neighbours, so a row skipped too many or too few shows.
+TEST(JpegCodec, DecodesOnlyTheRowsAskedFor)
+{
+    QImage photo(640, 960, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb((y * 3) & 0xFF, (x + y / 2) & 0xFF, (y / 4 + x / 3) & 0xFF));
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(photo.save(&buffer, "JPEG", 95));
+    EXPECT_EQ(JpegCodec::StoredSize(jpeg), QSize(640, 960));
+    EXPECT_FALSE(JpegCodec::StoredSize(QByteArray("not a jpeg")).isValid());
+
+    const QImage whole = JpegCodec::DecodeReduced(jpeg, 4);
+    ASSERT_EQ(whole.size(), QSize(160, 240));
+    const struct {
+        JpegCodec::Rows rows;
+        int first, end; // what is decoded
+    } cases[] = {
+        {{37, 151}, 37, 151},   // in the middle, off block boundaries
+        {{0, 9}, 0, 9},         // from the top
+        {{200, 999}, 200, 240}, // to the bottom and beyond
+        {{-20, 5000}, 0, 240},  // everything
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.rows.first << ".." << c.rows.end);
+        QSize full;
+        const QImage part = JpegCodec::DecodeReduced(jpeg, 4, &full, qint64(1) << 28, c.rows);
+        ASSERT_EQ(part.size(), whole.size());
+        EXPECT_EQ(full, QSize(640, 960));
+        for (int y = 0; y < part.height(); ++y) {
+            const int from = std::clamp(y, c.first, c.end - 1);
+            ASSERT_EQ(std::memcmp(part.constScanLine(y), whole.constScanLine(from), size_t(part.width()) * 4), 0)
+                << "row " << y << " is not row " << from << " of the whole decode";
+        }
+    }
 }
 
 // Page images keep their colour at full resolution: one-pixel columns of
