@@ -11,6 +11,7 @@
 #include <QPainter>
 
 #include "page/CBitmapHolder.h"
+#include "page/CExportPhotoOffer.h"
 #include "page/CImageCache.h"
 #include "page/CPageItem.h"
 #include "page/CPhotoPanel.h"
@@ -501,8 +502,24 @@ void CPageRenderer::PrepareExportBitmap(const CPageItem &page, CBitmapHolder &bi
 
 void CPageRenderer::RenderExport(CPageItem &page, QImage &image)
 {
+    // The photos are offered to publish threads that have no page left.
+    std::vector<std::pair<const CPhotoPanel *, CExportPhotoOffer::Decode>> decodes;
+    const QSize area = image.size();
+    for (const std::unique_ptr<CPhotoPanel> &slot : page.Layout().Panels()) {
+        CPhotoPanel *panel = slot.get();
+        if (!panel || panel->PhotoPath().isEmpty())
+            continue;
+        const FloatRect r = panel->PanelRect(page.FrameSize(), page.PannelMargin(), area.width(), area.height());
+        decodes.emplace_back(panel, [panel, r] { return ExportPhoto(*panel, r); });
+    }
+    CExportPhotoOffer offer(std::move(decodes));
     QPainter painter(&image);
-    DrawPage(painter, page, image.size(), ExportPhoto, DrawTarget::Export);
+    DrawPage(painter, page, area,
+             [&offer](CPhotoPanel &panel, const FloatRect &r) {
+                 PanelPhoto photo;
+                 return offer.Take(&panel, &photo) ? photo : ExportPhoto(panel, r);
+             },
+             DrawTarget::Export);
 }
 
 PhotoSource CPageRenderer::DecodeExportPhotos(CPageItem &page)

@@ -39,18 +39,29 @@ void CPublishWorker::RenderPages(int slot, int count)
 {
     for (;;) {
         if (m_cancel.load())
-            return;
+            break;
+        // Counted before it is taken, so a helper never sees no page in
+        // hand while one is about to start.
+        m_pagesInHand.fetch_add(1);
         const int index = m_nextPage.fetch_add(1);
-        if (index >= count)
-            return;
+        if (index >= count) {
+            m_pagesInHand.fetch_sub(1);
+            break;
+        }
         const bool written = m_pages->ExportPageIn(index, slot, m_output);
-        std::lock_guard lock(m_progressMutex);
-        if (!written)
-            m_failedPages.fetch_add(1);
-        const int done = m_pagesDone.load() + 1;
-        m_pagesDone.store(done);
-        m_percent.store(int(100.0 / count * done));
+        {
+            std::lock_guard lock(m_progressMutex);
+            if (!written)
+                m_failedPages.fetch_add(1);
+            const int done = m_pagesDone.load() + 1;
+            m_pagesDone.store(done);
+            m_percent.store(int(100.0 / count * done));
+        }
+        m_pagesInHand.fetch_sub(1);
+        m_pages->WakeHelpers();
     }
+    // No page left for this thread: it helps the others finish theirs.
+    m_pages->HelpWhile([this] { return m_pagesInHand.load() > 0; });
 }
 
 void CPublishWorker::Run()

@@ -4,9 +4,10 @@
 // a progress view polls it. Pages are rendered by a bounded pool of threads
 // (one per core, no more than the exporter has export bitmaps for), each
 // taking the next page in list order; a page's file is named by its place
-// in the page list whichever thread renders it. The cancel request is taken
-// between pages only: pages being written are always finished, and no page
-// starts after it. Progress after k of n pages done is the integer part of
+// in the page list whichever thread renders it, and a thread with no page
+// left helps the others with theirs (IPageExporter::HelpWhile). The cancel
+// request is taken between pages only: pages being written are always
+// finished, and no page starts after it. Progress after k of n pages done is the integer part of
 // 100 / n × k, and never goes down.
 
 #include <atomic>
@@ -49,5 +50,6 @@ private:
     std::atomic<int> m_failedPages{0};
     std::atomic<int> m_nextPage{0};
     std::atomic<int> m_threadsUsed{0};
+    std::atomic<int> m_pagesInHand{0}; // taken or about to be, not yet done
     std::mutex m_progressMutex; // pages done and percent move together
 };

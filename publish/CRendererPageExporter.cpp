@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "page/CBitmapHolder.h"
+#include "page/CExportPhotoOffer.h"
 #include "page/CPageCollection.h"
 #include "page/CPageRenderer.h"
 #include "publish/CPdfBook.h"
@@ -51,3 +52,10 @@ void CRendererPageExporter::ReleaseExportBitmap()
     for (const std::unique_ptr<CBitmapHolder> &bitmap : m_bitmaps)
         bitmap->Release();
 }
+
+void CRendererPageExporter::HelpWhile(const std::function<bool()> &stillNeeded)
+{
+    CExportPhotoOffer::HelpWhile(stillNeeded);
+}
+
+void CRendererPageExporter::WakeHelpers() { CExportPhotoOffer::WakeHelpers(); }

@@ -28,6 +28,9 @@ public:
     void ReleaseExportBitmap() override;
     int ExportSlots() const override { return int(m_bitmaps.size()) + 1; }
     bool ExportPageIn(int index, int slot, const PageOutput &output) override;
+    // Decodes photos of the pages other threads draw (page/CExportPhotoOffer).
+    void HelpWhile(const std::function<bool()> &stillNeeded) override;
+    void WakeHelpers() override;
 
 private:
     std::vector<CPageItem *> m_pages; // not owned

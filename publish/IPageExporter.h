@@ -10,6 +10,8 @@
 // each with its own slot (its own export bitmap). One slot keeps every call
 // on one thread, through ExportPage.
 
+#include <functional>
+
 #include <QString>
 
 class CPdfBook;
@@ -56,4 +58,9 @@ public:
         (void)slot;
         return ExportPage(index, output);
     }
+    // For a thread with no page left: helps the pages other threads are
+    // still exporting while stillNeeded() holds, which is checked again
+    // whenever WakeHelpers() is called. Returns at once by default.
+    virtual void HelpWhile(const std::function<bool()> &stillNeeded) { (void)stillNeeded; }
+    virtual void WakeHelpers() {}
 };

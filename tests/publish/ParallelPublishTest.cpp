@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -72,8 +73,26 @@ public:
         return true;
     }
     void ReleaseExportBitmap() override { ++released; }
+    // A helper that does nothing but wait until it is no longer needed.
+    void HelpWhile(const std::function<bool()> &stillNeeded) override
+    {
+        std::unique_lock lock(helpMutex);
+        if (stillNeeded())
+            helpedWhilePagesInHand.store(true);
+        helpWake.wait(lock, [&] { return !stillNeeded(); });
+        helpersDone.fetch_add(1);
+    }
+    void WakeHelpers() override
+    {
+        std::lock_guard lock(helpMutex);
+        helpWake.notify_all();
+    }
 
     std::function<void(int)> onExport;
+    std::mutex helpMutex;
+    std::condition_variable helpWake;
+    std::atomic<bool> helpedWhilePagesInHand{false};
+    std::atomic<int> helpersDone{0};
     std::atomic<bool> holdUntilOverlap{false};
     std::vector<std::atomic<bool>> busy;
     std::atomic<bool> slotMisused{false};
@@ -157,6 +176,26 @@ TEST(ParallelPublishTest, ThreadsAreBoundedBySlotsAndPages)
         EXPECT_FALSE(pages.slotMisused.load());
     }
     EXPECT_GE(CPublishWorker::DefaultThreads(), 1);
+}
+
+// A thread with no page left helps the others while a page is still in
+// hand (the last page waits until it does), is let go once the last page is
+// done, and the run ends.
+TEST(ParallelPublishTest, AThreadWithNoPageLeftHelpsUntilTheLastPageIsDone)
+{
+    CSlottedPages pages(2, 2);
+    CPublishWorker worker(&pages, {}, 2);
+    pages.onExport = [&](int index) {
+        for (auto start = std::chrono::steady_clock::now(); index == 1 && !pages.helpedWhilePagesInHand.load();) {
+            if (std::chrono::steady_clock::now() - start > 10s)
+                break;
+            std::this_thread::yield();
+        }
+    };
+    worker.Run();
+    EXPECT_TRUE(pages.helpedWhilePagesInHand.load()) << "no thread helped with the last page";
+    EXPECT_EQ(pages.helpersDone.load(), 2) << "each thread helps once it has no page left";
+    EXPECT_EQ(worker.PagesDone(), 2);
 }
 
 TEST(ParallelPublishTest, NoPageStartsAfterCancel)
