@@ -1,7 +1,8 @@
 // Photos are outside input: any file the user adds, or a project file
 // names, is decoded by the image cache (Qt's readers by the name, then by
-// the content, then our TGA reader) and by the photo list's thumbnail decode
-// at a reduced size. Neither may crash, read outside the file, or decode a
+// the content, then our TGA reader), by the photo list's thumbnail decode
+// at a reduced size, and by a publish, which decodes a JPEG at a reduction
+// and only the rows a page shows. Neither may crash, read outside the file, or decode a
 // photo larger than the program accepts, whatever the bytes and whatever
 // the extension says.
 
@@ -17,6 +18,7 @@
 #include <QString>
 
 #include "page/CImageCache.h"
+#include "photos/JpegCodec.h"
 #include "ui/lists/CThumbnailPool.h"
 
 namespace {
@@ -86,6 +88,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QImage thumbnail = CThumbnailPool::MakeThumbnail(path, kThumbnailBox);
     Check(thumbnail.isNull() || thumbnail.size() == kThumbnailBox);
+
+    // The first byte also picks the reduction and the rows.
+    const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
+    const int denominator = 1 << (data[0] % 4);
+    const JpegCodec::Rows rows{int(data[0] % 16) - 4, int(data[0] / 4)};
+    QSize full;
+    const QImage reduced = JpegCodec::DecodeReduced(bytes, denominator, &full, qint64(1) << 24, rows);
+    Check(JpegCodec::StoredSize(bytes) == full);
+    if (!reduced.isNull()) {
+        Check(reduced.format() == QImage::Format_RGB32);
+        Check(reduced.size() == QSize((full.width() + denominator - 1) / denominator,
+                                      (full.height() + denominator - 1) / denominator));
+    }
 
     QFile::remove(path);
     return 0;
