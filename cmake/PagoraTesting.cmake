@@ -14,7 +14,10 @@ function(pagora_add_test)
   cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS" ${ARGN})
   # Every test program reads photos with the plugins shipped beside the
   # program (tests/support/ShippedPlugins.cpp), built before it runs.
-  add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/ShippedPlugins.cpp)
+  # Each also keeps its configuration below the build tree
+  # (tests/support/TestHome.cpp).
+  add_executable(${T_NAME} ${T_SOURCES} ${CMAKE_SOURCE_DIR}/tests/support/ShippedPlugins.cpp
+    ${CMAKE_SOURCE_DIR}/tests/support/TestHome.cpp)
   if(TARGET pagora_heif)
     add_dependencies(${T_NAME} pagora_heif)
   endif()
@@ -26,7 +29,8 @@ function(pagora_add_test)
   target_compile_definitions(${T_NAME} PRIVATE
     PAGORA_TEST_DATA="${PAGORA_TEST_DATA}"
     PAGORA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
-    PAGORA_BIN_DIR="${PAGORA_BIN_DIR}")
+    PAGORA_BIN_DIR="${PAGORA_BIN_DIR}"
+    PAGORA_TEST_HOME="${CMAKE_BINARY_DIR}/tests/home")
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   if(T_XVFB)
     # Each case starts its own X server so a crash never leaves one behind.
