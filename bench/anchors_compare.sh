@@ -10,13 +10,16 @@
 #
 # Usage:   bash bench/anchors_compare.sh [path/to/pagora]
 # The pagora binary defaults to build/bin/pagora. The machine is noisy (about
-# ±17% between runs): compare figures from one run only.
+# ±17% between runs): compare figures from one run only. About two minutes
+# with three rounds.
 #
 # Environment (all optional):
 #   ANCHORS_CACHE  the anchors' cache folder (default /tmp/pagora-anchors)
 #   ANCHORS        the anchors script (default /work/shared/bench/anchors.sh,
 #                  else bench/anchors.sh next to this script)
-#   RUNS           timed Pagora runs; the median is reported (default 3)
+#   RUNS           rounds (default 3): each times Pagora once and then, at
+#                  once, the peers and the codec bound; ratios are taken
+#                  within a round and their median is reported
 #   PEERS          0 skips the peers and the codec bound (default 1)
 set -euo pipefail
 
@@ -77,9 +80,14 @@ FRAME=4294967295  # white
   echo '</KestrineSolution>'
 } >"$ALBUM/Anchors.kst"
 
-# ---- Pagora -----------------------------------------------------------------------
+# ---- rounds: Pagora, then the anchors right after ------------------------------------
+# These machines change speed by the minute (other guests on the host), so a
+# figure taken a minute later can be 10 % off. Each round times Pagora and
+# then, at once, the peers and the codec bound; the ratios are taken within
+# a round and the median over the rounds is reported.
 median() { tr ' ' '\n' | grep . | sort -g | awk '{a[NR]=$1} END{print a[int((NR+1)/2)]}'; }
-times=""
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN{ if (b > 0) printf "%.2f", a/b; else print "?" }'; }
+times="" pagoras="" vipses="" ims="" bounds="" to_vips="" to_im="" to_bound=""
 for ((r = 1; r <= RUNS; r++)); do
   rm -rf "$ALBUM/Out"
   mkdir -p "$ALBUM/Out"
@@ -87,35 +95,38 @@ for ((r = 1; r <= RUNS; r++)); do
   "$PAGORA" publish "$ALBUM/Anchors.kst" --type plain --format jpg --out "$ALBUM/Out/" >"$ALBUM/publish.log" 2>&1 ||
     { cat "$ALBUM/publish.log" >&2; echo "pagora publish failed" >&2; exit 1; }
   t1=$(date +%s%N)
+  n=$(find "$ALBUM/Out" -name '*.jpg' | wc -l)
+  [ "$n" = "$PAGES" ] || { echo "expected $PAGES pages from pagora, found $n" >&2; exit 1; }
   s=$(awk -v a="$t0" -v b="$t1" 'BEGIN{printf "%.3f", (b-a)/1e9}')
-  times+="$s "
-  echo "pagora run $r/$RUNS: $s s" >&2
+  ps=$(awk -v s="$s" -v n="$PAGES" 'BEGIN{printf "%.2f", n/s}')
+  times+="$s " pagoras+="$ps "
+  if [ "$PEERS" = 1 ]; then
+    report=$(RUNS=1 WORKERS=2 TOOLS="vips im" bash "$ANCHORS")
+    v=$(echo "$report" | awk '/^vips \(thumbnail/ && $3 == 2 {print $5}')
+    i=$(echo "$report" | awk '/^ImageMagick \(jpeg:size/ && $3 == 2 {print $5}')
+    b=$(echo "$report" | sed -n 's/.*, \([0-9.]*\) pages\/s on 2 cores/\1/p')
+    vipses+="$v " ims+="$i " bounds+="$b "
+    to_vips+="$(ratio "$ps" "$v") " to_im+="$(ratio "$ps" "$i") " to_bound+="$(ratio "$ps" "$b") "
+    echo "round $r/$RUNS: pagora $s s = $ps pages/s; libvips $v, ImageMagick $i, codec bound $b pages/s" >&2
+  else
+    echo "round $r/$RUNS: pagora $s s = $ps pages/s" >&2
+  fi
 done
-n=$(find "$ALBUM/Out" -name '*.jpg' | wc -l)
-[ "$n" = "$PAGES" ] || { echo "expected $PAGES pages from pagora, found $n" >&2; exit 1; }
-pagora_s=$(echo "$times" | median)
-pagora_ps=$(awk -v s="$pagora_s" -v n="$PAGES" 'BEGIN{printf "%.2f", n/s}')
 page1=$(find "$ALBUM/Out" -name '1.jpg' | head -n 1)
 
-echo "== Pagora: $PAGES pages 1200x900 in $pagora_s s (median of $RUNS: $times) = $pagora_ps pages/s, $(nproc) cores"
+echo "== Pagora: $PAGES pages 1200x900 in $(echo "$times" | median) s (median of $RUNS: $times) = $(echo "$pagoras" | median) pages/s, $(nproc) cores"
 if command -v identify >/dev/null; then
   echo "page 1: $(identify -format '%wx%h Q%Q sampling %[jpeg:sampling-factor]' "$page1"), $(stat -c %s "$page1") bytes"
 fi
 [ "$PEERS" = 1 ] || exit 0
 
-# ---- the peers and the codec bound, in this same run ----------------------------------
-report=$(RUNS=1 WORKERS=2 TOOLS="vips im" bash "$ANCHORS")
-echo "$report" | sed -n '/^== publish/,/^$/p'
-echo "$report" | sed -n '/^== lower bound/,$p' | grep 'on 2 cores' || true
-vips_ps=$(echo "$report" | awk '/^vips \(thumbnail/ && $3 == 2 {print $5}')
-im_ps=$(echo "$report" | awk '/^ImageMagick \(jpeg:size/ && $3 == 2 {print $5}')
-bound_ps=$(echo "$report" | sed -n 's/.*, \([0-9.]*\) pages\/s on 2 cores/\1/p')
+echo "$report" | sed -n '/^== machine/,/^$/p'
 echo
-echo "== ratios (2 cores, one run)"
-printf '%-36s %8s pages/s\n' "pagora publish --format jpg" "$pagora_ps"
-for pair in "libvips:$vips_ps" "ImageMagick (shrink-on-load):$im_ps" "codec lower bound:$bound_ps"; do
-  name=${pair%%:*} v=${pair#*:}
-  [ -n "$v" ] || { printf '%-36s %8s\n' "$name" "?"; continue; }
-  printf '%-36s %8s pages/s   pagora / %s = %s\n' "$name" "$v" "$name" \
-    "$(awk -v a="$pagora_ps" -v b="$v" 'BEGIN{printf "%.2f", a/b}')"
-done
+echo "== ratios (2 cores; each taken within one round, median of $RUNS rounds)"
+printf '%-30s %8s pages/s   (rounds: %s)\n' "pagora publish --format jpg" "$(echo "$pagoras" | median)" "$pagoras"
+printf '%-30s %8s pages/s   pagora / it = %s   (rounds: %s)\n' "libvips" "$(echo "$vipses" | median)" \
+  "$(echo "$to_vips" | median)" "$to_vips"
+printf '%-30s %8s pages/s   pagora / it = %s   (rounds: %s)\n' "ImageMagick (shrink-on-load)" "$(echo "$ims" | median)" \
+  "$(echo "$to_im" | median)" "$to_im"
+printf '%-30s %8s pages/s   pagora / it = %s   (rounds: %s)\n' "codec lower bound" "$(echo "$bounds" | median)" \
+  "$(echo "$to_bound" | median)" "$to_bound"

@@ -1,8 +1,19 @@
 #include "publish/CPublishWorker.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <thread>
-#include <vector>
+
+#include <QThreadPool>
+
+#include "app/base/ThreadHandOff.h"
+
+namespace {
+
+// Publishes in tests may overlap; each grows and shrinks the shared pool.
+std::mutex thePoolSizeMutex;
+
+} // namespace
 
 CPublishWorker::CPublishWorker(IPageExporter *pages, const PageOutput &output, int threads)
     : m_pages(pages)
@@ -64,6 +75,39 @@ void CPublishWorker::RenderPages(int slot, int count)
     m_pages->HelpWhile([this] { return m_pagesInHand.load() > 0; });
 }
 
+void CPublishWorker::RenderOnSharedPool(int threads, int count)
+{
+    // The pages are drawn on threads of Qt's shared pool: Qt's image code
+    // (smoothing a photo down) asked from one of them does its work on that
+    // thread, where asked from any other thread it hands pieces to the pool
+    // and waits for them, a dozen hand-offs a photo. The pool grows by our
+    // threads for the run, so Qt's own use of it keeps the threads it had.
+    QThreadPool *pool = QThreadPool::globalInstance();
+    {
+        std::lock_guard lock(thePoolSizeMutex);
+        pool->setMaxThreadCount(pool->maxThreadCount() + threads);
+    }
+    std::mutex mutex;
+    std::condition_variable ended;
+    int running = threads;
+    for (int slot = 0; slot < threads; ++slot) {
+        handoff::Sent();
+        pool->start([&, slot] {
+            handoff::Received();
+            RenderPages(slot, count);
+            std::lock_guard lock(mutex);
+            if (--running == 0)
+                ended.notify_all();
+        });
+    }
+    {
+        std::unique_lock lock(mutex);
+        ended.wait(lock, [&] { return running == 0; });
+    }
+    std::lock_guard lock(thePoolSizeMutex);
+    pool->setMaxThreadCount(pool->maxThreadCount() - threads);
+}
+
 void CPublishWorker::Run()
 {
     const int count = m_pages ? m_pages->PageCount() : 0;
@@ -77,14 +121,7 @@ void CPublishWorker::Run()
     if (threads == 1) {
         RenderPages(0, count);
     } else {
-        // This thread renders with slot 0, the helpers with the others.
-        std::vector<std::thread> helpers;
-        helpers.reserve(size_t(threads - 1));
-        for (int slot = 1; slot < threads; ++slot)
-            helpers.emplace_back([this, slot, count] { RenderPages(slot, count); });
-        RenderPages(0, count);
-        for (std::thread &helper : helpers)
-            helper.join();
+        RenderOnSharedPool(threads, count);
     }
     if (m_pagesDone.load() > 0)
         m_pages->ReleaseExportBitmap();

@@ -1,14 +1,15 @@
 #pragma once
 
 // The publish task: renders every page of the album to its image file while
-// a progress view polls it. Pages are rendered by a bounded pool of threads
-// (one per core, no more than the exporter has export bitmaps for), each
-// taking the next page in list order; a page's file is named by its place
-// in the page list whichever thread renders it, and a thread with no page
-// left helps the others with theirs (IPageExporter::HelpWhile). The cancel
-// request is taken between pages only: pages being written are always
-// finished, and no page starts after it. Progress after k of n pages done is the integer part of
-// 100 / n × k, and never goes down.
+// a progress view polls it. Pages are rendered by a bounded set of threads
+// taken from Qt's shared pool (one per core, no more than the exporter has
+// export bitmaps for), each taking the next page in list order; a page's
+// file is named by its place in the page list whichever thread renders it,
+// and a thread with no page left helps the others with theirs
+// (IPageExporter::HelpWhile). The cancel request is taken between pages
+// only: pages being written are always finished, and no page starts after
+// it. Progress after k of n pages done is the integer part of 100 / n × k,
+// and never goes down.
 
 #include <atomic>
 #include <mutex>
@@ -39,6 +40,7 @@ public:
 
 private:
     void RenderPages(int slot, int count);
+    void RenderOnSharedPool(int threads, int count);
 
     IPageExporter *m_pages;
     const PageOutput m_output;

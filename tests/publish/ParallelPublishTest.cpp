@@ -19,6 +19,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QStringList>
+#include <QThread>
+#include <QThreadPool>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -196,6 +198,29 @@ TEST(ParallelPublishTest, AThreadWithNoPageLeftHelpsUntilTheLastPageIsDone)
     EXPECT_TRUE(pages.helpedWhilePagesInHand.load()) << "no thread helped with the last page";
     EXPECT_EQ(pages.helpersDone.load(), 2) << "each thread helps once it has no page left";
     EXPECT_EQ(worker.PagesDone(), 2);
+}
+
+// Pages are drawn on threads of Qt's shared pool, which grows by them for
+// the run (Qt's own use of the pool keeps its threads meanwhile) and is
+// back to its size afterwards, however many publishes ran.
+TEST(ParallelPublishTest, PagesAreDrawnOnTheSharedPoolWhichGrowsForTheRunOnly)
+{
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int before = pool->maxThreadCount();
+    for (int run = 0; run < 3; ++run) {
+        CSlottedPages pages(6, 3);
+        CPublishWorker worker(&pages, {}, 3);
+        std::atomic<int> onPool{0};
+        std::atomic<int> grown{0};
+        pages.onExport = [&](int) {
+            onPool += QThread::currentThread()->objectName() == QStringLiteral("Thread (pooled)") ? 1 : 0;
+            grown += pool->maxThreadCount() >= before + 3 ? 1 : 0;
+        };
+        worker.Run();
+        EXPECT_EQ(onPool.load(), 6);
+        EXPECT_EQ(grown.load(), 6);
+        EXPECT_EQ(pool->maxThreadCount(), before) << "run " << run;
+    }
 }
 
 TEST(ParallelPublishTest, NoPageStartsAfterCancel)
