@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <functional>
 #include <thread>
 
 #include <QThreadPool>
@@ -91,14 +92,15 @@ void CPublishWorker::RenderOnSharedPool(int threads, int count)
     std::condition_variable ended;
     int running = threads;
     for (int slot = 0; slot < threads; ++slot) {
-        handoff::Sent();
-        pool->start([&, slot] {
+        std::function<void()> task = [&, slot] {
             handoff::Received();
             RenderPages(slot, count);
             std::lock_guard lock(mutex);
             if (--running == 0)
                 ended.notify_all();
-        });
+        };
+        handoff::Sent(); // the task is made: what it uses is handed over
+        pool->start(std::move(task));
     }
     {
         std::unique_lock lock(mutex);
