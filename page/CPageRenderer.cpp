@@ -500,18 +500,30 @@ void CPageRenderer::PrepareExportBitmap(const CPageItem &page, CBitmapHolder &bi
     bitmap.CreateSolid(page.PageWidth(), page.PageHeight(), page.BackgroundColor());
 }
 
+namespace {
+
+// Calls visit(panel, rect) for each panel of page that shows a photo, in
+// order, with the panel's rectangle on a page drawn at area.
+template <typename Visit>
+void ForEachPhotoPanel(CPageItem &page, const QSize &area, const Visit &visit)
+{
+    for (const std::unique_ptr<CPhotoPanel> &slot : page.Layout().Panels()) {
+        CPhotoPanel *panel = slot.get();
+        if (panel && !panel->PhotoPath().isEmpty())
+            visit(panel, panel->PanelRect(page.FrameSize(), page.PannelMargin(), area.width(), area.height()));
+    }
+}
+
+} // namespace
+
 void CPageRenderer::RenderExport(CPageItem &page, QImage &image)
 {
     // The photos are offered to publish threads that have no page left.
     std::vector<std::pair<const CPhotoPanel *, CExportPhotoOffer::Decode>> decodes;
     const QSize area = image.size();
-    for (const std::unique_ptr<CPhotoPanel> &slot : page.Layout().Panels()) {
-        CPhotoPanel *panel = slot.get();
-        if (!panel || panel->PhotoPath().isEmpty())
-            continue;
-        const FloatRect r = panel->PanelRect(page.FrameSize(), page.PannelMargin(), area.width(), area.height());
+    ForEachPhotoPanel(page, area, [&](CPhotoPanel *panel, const FloatRect &r) {
         decodes.emplace_back(panel, [panel, r] { return ExportPhoto(*panel, r); });
-    }
+    });
     CExportPhotoOffer offer(std::move(decodes));
     QPainter painter(&image);
     DrawPage(painter, page, area,
@@ -525,14 +537,9 @@ void CPageRenderer::RenderExport(CPageItem &page, QImage &image)
 PhotoSource CPageRenderer::DecodeExportPhotos(CPageItem &page)
 {
     auto decoded = std::make_shared<std::vector<std::pair<const CPhotoPanel *, PanelPhoto>>>();
-    const QSize area = page.PageSize();
-    for (const std::unique_ptr<CPhotoPanel> &slot : page.Layout().Panels()) {
-        CPhotoPanel *panel = slot.get();
-        if (!panel || panel->PhotoPath().isEmpty())
-            continue;
-        const FloatRect r = panel->PanelRect(page.FrameSize(), page.PannelMargin(), area.width(), area.height());
+    ForEachPhotoPanel(page, page.PageSize(), [&](CPhotoPanel *panel, const FloatRect &r) {
         decoded->emplace_back(panel, ExportWholePhoto(*panel, r));
-    }
+    });
     return [decoded](CPhotoPanel &panel, const FloatRect &r) {
         for (const auto &[known, photo] : *decoded)
             if (known == &panel)
