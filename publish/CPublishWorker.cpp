@@ -5,13 +5,14 @@
 #include <functional>
 #include <thread>
 
+#include <QThread>
 #include <QThreadPool>
 
 #include "app/base/ThreadHandOff.h"
 
 namespace {
 
-// Publishes in tests may overlap; each grows and shrinks the shared pool.
+// Publishes in tests may overlap; each may grow the shared pool.
 std::mutex thePoolSizeMutex;
 
 } // namespace
@@ -81,12 +82,16 @@ void CPublishWorker::RenderOnSharedPool(int threads, int count)
     // The pages are drawn on threads of Qt's shared pool: Qt's image code
     // (smoothing a photo down) asked from one of them does its work on that
     // thread, where asked from any other thread it hands pieces to the pool
-    // and waits for them, a dozen hand-offs a photo. The pool grows by our
-    // threads for the run, so Qt's own use of it keeps the threads it had.
+    // and waits for them, a dozen hand-offs a photo. The pool has room for
+    // our threads besides its own, so Qt's own use of it keeps the threads
+    // it had. It is grown once and never shrunk: a pool made smaller lets
+    // go of a thread whose object Qt then never frees.
     QThreadPool *pool = QThreadPool::globalInstance();
     {
         std::lock_guard lock(thePoolSizeMutex);
-        pool->setMaxThreadCount(pool->maxThreadCount() + threads);
+        const int room = QThread::idealThreadCount() + threads;
+        if (pool->maxThreadCount() < room)
+            pool->setMaxThreadCount(room);
     }
     std::mutex mutex;
     std::condition_variable ended;
@@ -102,12 +107,8 @@ void CPublishWorker::RenderOnSharedPool(int threads, int count)
         handoff::Sent(); // the task is made: what it uses is handed over
         pool->start(std::move(task));
     }
-    {
-        std::unique_lock lock(mutex);
-        ended.wait(lock, [&] { return running == 0; });
-    }
-    std::lock_guard lock(thePoolSizeMutex);
-    pool->setMaxThreadCount(pool->maxThreadCount() - threads);
+    std::unique_lock lock(mutex);
+    ended.wait(lock, [&] { return running == 0; });
 }
 
 void CPublishWorker::Run()

@@ -200,26 +200,23 @@ TEST(ParallelPublishTest, AThreadWithNoPageLeftHelpsUntilTheLastPageIsDone)
     EXPECT_EQ(worker.PagesDone(), 2);
 }
 
-// Pages are drawn on threads of Qt's shared pool, which grows by them for
-// the run (Qt's own use of the pool keeps its threads meanwhile) and is
-// back to its size afterwards, however many publishes ran.
-TEST(ParallelPublishTest, PagesAreDrawnOnTheSharedPoolWhichGrowsForTheRunOnly)
+// Pages are drawn on threads of Qt's shared pool, which has room for them
+// besides its own threads (Qt's own use of the pool keeps its threads
+// meanwhile); it grows once, not with every publish.
+TEST(ParallelPublishTest, PagesAreDrawnOnTheSharedPoolWhichGrowsOnce)
 {
     QThreadPool *pool = QThreadPool::globalInstance();
-    const int before = pool->maxThreadCount();
+    const int room = std::max(pool->maxThreadCount(), QThread::idealThreadCount() + 3);
     for (int run = 0; run < 3; ++run) {
         CSlottedPages pages(6, 3);
         CPublishWorker worker(&pages, {}, 3);
         std::atomic<int> onPool{0};
-        std::atomic<int> grown{0};
         pages.onExport = [&](int) {
             onPool += QThread::currentThread()->objectName() == QStringLiteral("Thread (pooled)") ? 1 : 0;
-            grown += pool->maxThreadCount() >= before + 3 ? 1 : 0;
         };
         worker.Run();
         EXPECT_EQ(onPool.load(), 6);
-        EXPECT_EQ(grown.load(), 6);
-        EXPECT_EQ(pool->maxThreadCount(), before) << "run " << run;
+        EXPECT_EQ(pool->maxThreadCount(), room) << "run " << run;
     }
 }
 
