@@ -18,7 +18,7 @@
 #include <QTemporaryDir>
 #include <QTransform>
 
-#include "bench/BenchSupport.h"
+#include "bench/BenchAlbum.h"
 #include "app/CKestrineProject.h"
 #include "app/CLayout.h"
 #include "page/CBitmapHolder.h"
@@ -44,19 +44,7 @@ struct AlbumFixture {
             bench::MakePhoto(i).save(path, "JPEG", 90);
             photos.append(path);
         }
-        CLayout layout;
-        for (int i = 0; i < 4; ++i) {
-            auto panel = std::make_unique<CPanelGeometry>();
-            panel->SetAttribute(QStringLiteral("left"), QString::number(0.5 * (i % 2)));
-            panel->SetAttribute(QStringLiteral("top"), QString::number(0.5 * (i / 2)));
-            panel->SetAttribute(QStringLiteral("width"), QStringLiteral("0.5"));
-            panel->SetAttribute(QStringLiteral("height"), QStringLiteral("0.5"));
-            panel->SetAttribute(QStringLiteral("LM"), QStringLiteral("1"));
-            panel->SetAttribute(QStringLiteral("TM"), QStringLiteral("1"));
-            panel->SetAttribute(QStringLiteral("RM"), QStringLiteral("-2"));
-            panel->SetAttribute(QStringLiteral("BM"), QStringLiteral("-2"));
-            layout.AppendPanel(std::move(panel));
-        }
+        const CLayout layout = bench::TwoByTwoLayout();
         CPageItem::Settings settings;
         settings.pageSize = QSize(1200, 900);
         settings.frameSize = 5;

@@ -7,8 +7,6 @@
 //
 //   bench/publish_bench [--benchmark_filter=...]
 
-#include <memory>
-
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -18,76 +16,16 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
-#include "bench/BenchSupport.h"
-#include "app/CKestrineProject.h"
-#include "app/CLayout.h"
-#include "app/IPhotoList.h"
-#include "page/CPageCollection.h"
-#include "page/CPageItem.h"
-#include "page/CPhotoPanel.h"
-#include "page/IPageOwner.h"
+#include "bench/BenchAlbum.h"
 
 namespace {
 
 constexpr int kPages = 20;
 constexpr int kPhotos = 8;
 
-// The album saved as a project file, as the program would leave it.
-struct SavedAlbum {
-    SavedAlbum()
-    {
-        CKestrineProject project;
-        project.Create(dir.path(), QStringLiteral("Bench"));
-        project.SetPageWidth(1200);
-        project.SetPageHeight(900);
-        CPlainPhotoList photos;
-        for (int i = 0; i < kPhotos; ++i) {
-            const QString path = project.PhotosFolder() + QStringLiteral("photo%1.jpg").arg(i);
-            bench::MakePhoto(i).save(path, "JPEG", 90);
-            photos.AddPhoto(path);
-        }
-        CLayout layout;
-        for (int i = 0; i < 4; ++i) {
-            auto panel = std::make_unique<CPanelGeometry>();
-            panel->SetAttribute(QStringLiteral("left"), QString::number(0.5 * (i % 2)));
-            panel->SetAttribute(QStringLiteral("top"), QString::number(0.5 * (i / 2)));
-            panel->SetAttribute(QStringLiteral("width"), QStringLiteral("0.5"));
-            panel->SetAttribute(QStringLiteral("height"), QStringLiteral("0.5"));
-            panel->SetAttribute(QStringLiteral("LM"), QStringLiteral("1"));
-            panel->SetAttribute(QStringLiteral("TM"), QStringLiteral("1"));
-            panel->SetAttribute(QStringLiteral("RM"), QStringLiteral("-2"));
-            panel->SetAttribute(QStringLiteral("BM"), QStringLiteral("-2"));
-            layout.AppendPanel(std::move(panel));
-        }
-        CPageItem::Settings settings;
-        settings.pageSize = QSize(1200, 900);
-        settings.frameSize = 5;
-        settings.margin = 4;
-        settings.frameColor = 0xFF202020;
-        settings.backgroundColor = 0xFFFFFFFF;
-        CPlainPageOwner owner;
-        CPageCollection pages(&owner);
-        for (int p = 0; p < kPages; ++p) {
-            const QString path = project.NewPagePath();
-            std::unique_ptr<CPageItem> page =
-                CPageItem::Create(&layout, &owner, &project, path, QSize(), settings);
-            for (int i = 0; i < 4; ++i)
-                page->Layout().PanelAt(i)->SetPhoto(photos.PhotoAt((p * 4 + i) % kPhotos));
-            owner.AppendKey(path);
-            pages.Insert(std::move(page));
-        }
-        saved = project.Save(&photos, &pages);
-        file = project.ProjectFile();
-    }
-
-    QTemporaryDir dir;
-    QString file;
-    bool saved = false;
-};
-
 void PublishHtml(benchmark::State &state)
 {
-    static SavedAlbum album;
+    static bench::SavedAlbum album(QSize(1200, 900), 5, 4, kPages, kPhotos);
     if (!album.saved) {
         state.SkipWithError("the album could not be saved");
         return;

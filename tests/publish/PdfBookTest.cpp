@@ -33,8 +33,7 @@
 #include "publish/CPdfBook.h"
 #include "publish/CPublishPipeline.h"
 #include "publish/CRendererPageExporter.h"
-#include "publish/IResultOpener.h"
-#include "publish/ITaskRunner.h"
+#include "tests/publish/PublishTestSupport.h"
 
 namespace {
 
@@ -107,31 +106,6 @@ std::unique_ptr<CLayout> WholePageLayout()
     return layout;
 }
 
-// Runs the task to its end, or cancels it once a page is done.
-class CRunner final : public ITaskRunner {
-public:
-    void RunTask(ITaskable &task, TaskProgress &record) override
-    {
-        ASSERT_TRUE(task.Start());
-        while (!task.QueryStatus(&record)) {
-            if (cancelAfterFirstPage && record.percent > 0) {
-                record.cancelRequested = true;
-                task.QueryStatus(&record);
-                task.Stop();
-                return;
-            }
-            QThread::msleep(1);
-        }
-    }
-    bool cancelAfterFirstPage = false;
-};
-
-class CNoOpener final : public IResultOpener {
-public:
-    void OpenResult(const QString &open, const QString &) override { opened.append(open); }
-    QStringList opened;
-};
-
 class PdfBookTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -177,7 +151,7 @@ protected:
         return path;
     }
 
-    PublishOutcome Publish(CRunner &runner, int dpi = 300, double bleedMm = 0)
+    PublishOutcome Publish(CTestRunner &runner, int dpi = 300, double bleedMm = 0)
     {
         CRendererPageExporter exporter(collection, 2);
         CPublishPipeline pipeline(project, exporter, runner, opener);
@@ -194,7 +168,7 @@ protected:
     CPlainPageOwner owner;
     CPageCollection collection{&owner};
     QString out;
-    CNoOpener opener;
+    CRecordingOpener opener;
     CRecordingPrompt prompt;
 };
 
@@ -270,7 +244,7 @@ TEST_F(PdfBookTest, PhotosGoInWithThePixelsThePageShowsNeverMoreThanTheirOwn)
     // A photo with four times the page's pixels, and one smaller than it.
     AddPage(QSize(400, 300), 0xFFFFFFFF, Photo(QStringLiteral("large.jpg"), QSize(1600, 1200)));
     AddPage(QSize(400, 300), 0xFFFFFFFF, Photo(QStringLiteral("small.jpg"), QSize(200, 150)));
-    CRunner runner;
+    CTestRunner runner;
     const PublishOutcome outcome = Publish(runner);
     ASSERT_TRUE(outcome.complete) << qPrintable(outcome.error);
     EXPECT_EQ(outcome.product, out + QStringLiteral("PDF/Trip.pdf"));
@@ -297,7 +271,7 @@ TEST_F(PdfBookTest, APhotoAtThePagesEdgeRunsOnIntoTheBleedWithItsOwnPixelsOrItsE
     const QString path = project.PhotosFolder() + QStringLiteral("panorama.png");
     ASSERT_TRUE(panorama.save(path));
     AddPage(QSize(400, 300), 0xFFFFFFFF, path);
-    CRunner runner;
+    CTestRunner runner;
     const PublishOutcome outcome = Publish(runner, 100, 4);
     ASSERT_TRUE(outcome.complete) << qPrintable(outcome.error);
     const QString raster = dir.path() + QStringLiteral("/sheet");
@@ -338,7 +312,7 @@ TEST_F(PdfBookTest, ACancelledRunLeavesNoPdfAndTheLastWholeOneStays)
 {
     for (int i = 0; i < 6; ++i)
         AddPage(QSize(800, 600), 0xFF336699, Photo(QStringLiteral("p%1.jpg").arg(i), QSize(1600, 1200)));
-    CRunner whole;
+    CTestRunner whole;
     const PublishOutcome first = Publish(whole);
     ASSERT_TRUE(first.complete) << qPrintable(first.error);
     QFile earlier(first.product);
@@ -346,7 +320,7 @@ TEST_F(PdfBookTest, ACancelledRunLeavesNoPdfAndTheLastWholeOneStays)
     const QByteArray bytes = earlier.readAll();
     earlier.close();
 
-    CRunner cancelling;
+    CTestRunner cancelling;
     cancelling.cancelAfterFirstPage = true;
     prompt.messages.clear();
     const PublishOutcome outcome = Publish(cancelling, 150);
@@ -361,7 +335,7 @@ TEST_F(PdfBookTest, ACancelledRunLeavesNoPdfAndTheLastWholeOneStays)
 
 TEST_F(PdfBookTest, AnAlbumWithoutPagesWritesNoPdf)
 {
-    CRunner runner;
+    CTestRunner runner;
     const PublishOutcome outcome = Publish(runner);
     EXPECT_FALSE(outcome.complete);
     EXPECT_EQ(outcome.error, QStringLiteral("the project has no pages"));
